@@ -27,7 +27,7 @@ mariadb_start() {
   echo "$sockdir" >"$dir/sockdir"
   "$bin" --no-defaults --datadir="$dir/data" --socket="$sockdir/mysqld.sock" --skip-networking \
     --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" --user="$(id -un)" \
-    --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 --max-connections=500 \
+    --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 --innodb-flush-method=fsync --max-connections=500 \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci >/dev/null 2>&1 &
   local i
   for i in $(seq 1 120); do
