@@ -1,6 +1,6 @@
 #pragma once
 // Text, number and phone helpers shared by the desk and the bot. No state, no server.
-#include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace ovreta {

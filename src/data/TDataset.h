@@ -1,6 +1,7 @@
 #pragma once
 // A working table: typed fields, rows, a current row. A plain value: copy it, load the copy
 // in a background task, then swap it in on the UI thread, so no reader sees half a reload.
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -17,6 +18,11 @@ struct FieldDef {
     QString displayFormat;     // "#,0.00", "#,0.000", "dd/mm/yyyy" or empty
     bool phoneMask = false;    // shown as (00) 00000-0000, stored as digits
 };
+
+// v converted to the field's type: qint64, QString, double or QDateTime; a null or invalid v
+// gives null. Texts are read as the server writes them (see data/ServerText.h). Throws
+// SqlError when v does not convert ("abc" into an integer, "2021-13-45" into a date-time).
+QVariant ConvertToField(const FieldDef& field, const QVariant& v);
 
 class TDataset {
 public:
@@ -45,8 +51,10 @@ public:
     int currentRow() const { return m_current; }
     void setCurrentRow(int row);
     bool first();  // false when empty
-    bool next();   // false past the last row (current stays on the last)
-    bool eof() const { return m_current < 0 || m_current >= rowCount(); }
+    bool next();   // false past the last row (current stays on the last, eof() turns true)
+    // True on an empty table, with no current row, or after next() ran past the last row;
+    // any move (first, last, setCurrentRow, locate, append) clears it.
+    bool eof() const { return m_pastEnd || m_current < 0 || m_current >= rowCount(); }
     QVariant fieldByName(const QString& field) const;  // of the current row
     void setField(const QString& field, const QVariant& v);  // on the current row
     QString asString(const QString& field) const;   // current row, "" for null
@@ -59,11 +67,20 @@ public:
     // Text of a value as a grid or label shows it (display format, phone mask, dd/mm/yyyy).
     QString displayText(int row, const QString& field) const;
 
+    // By position, for loaders and grid models: column is the index into fields().
+    // valueAt gives null outside the table; setValueAt throws SqlError there.
+    QVariant valueAt(int row, int column) const;
+    void setValueAt(int row, int column, const QVariant& v);  // converted to the type
+    QString displayTextAt(int row, int column) const;
+    bool last();  // false when empty
+    void reserve(int rows) { m_rows.reserve(rows); }
+
 private:
     QString m_name;
     QVector<FieldDef> m_fields;
     QVector<QVector<QVariant>> m_rows;
     int m_current = -1;
+    bool m_pastEnd = false;
 };
 
 }  // namespace ovreta

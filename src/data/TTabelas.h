@@ -31,6 +31,9 @@ public:
     QString InjectSQL(const QString& sql) const;
     // The same, with the X-Insert-Id / X-Affected-Rows headers of a write.
     SqlResult Execute(const QString& sql) const;
+    // InjectSQL for callers without a trap of their own (the bot's handlers): a transport
+    // failure comes back as "sql_erro" instead of an exception.
+    QString InjectSQLNoThrow(const QString& sql) const noexcept;
 
     // Replaces the content of table with the rows of a reply (neither sentinel), converting
     // each member by its field's type. The current row becomes the first. Throws SqlError
