@@ -13,7 +13,7 @@ namespace ovreta {
 class TDatasetModel : public QAbstractTableModel {
     Q_OBJECT
 
-public:
+  public:
     explicit TDatasetModel(QObject* parent = nullptr);
     explicit TDatasetModel(TDataset dataset, QObject* parent = nullptr);
 
@@ -27,8 +27,8 @@ public:
     // Header text of a field; without one the header is the field's name.
     void setCaption(const QString& field, const QString& caption);
 
-    QString fieldAt(int column) const;             // "" outside the columns
-    int columnOf(const QString& field) const;      // -1 when not shown
+    QString fieldAt(int column) const;         // "" outside the columns
+    int columnOf(const QString& field) const;  // -1 when not shown
 
     // The current row of the table, for the grid's selection and the screen's buttons.
     int currentRow() const { return m_data.currentRow(); }
@@ -42,19 +42,18 @@ public:
     // DisplayRole: the field's display text; EditRole and Qt::UserRole: the typed value;
     // TextAlignmentRole: numbers to the right.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void currentRowChanged(int row);
 
-private:
+  private:
     int fieldIndexOf(int column) const;
     void rebuildColumns();
 
     TDataset m_data;
-    QStringList m_wanted;      // as given to setColumns
-    QVector<int> m_columns;    // field index of each shown column
+    QStringList m_wanted;    // as given to setColumns
+    QVector<int> m_columns;  // field index of each shown column
     QHash<QString, QString> m_captions;
 };
 

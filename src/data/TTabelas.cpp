@@ -19,39 +19,31 @@ namespace ovreta {
 
 namespace {
 
-[[noreturn]] void fail(const QString& what)
-{
-    throw SqlError(what.toStdString());
-}
+[[noreturn]] void fail(const QString& what) { throw SqlError(what.toStdString()); }
 
 // One handle per thread: libcurl keeps the connection open between statements, which saves
 // a TCP (and TLS) handshake per statement. The cookie engine is never switched on and every
 // option is reset before each request, so nothing else carries over.
 class ThreadCurl {
-public:
-    ThreadCurl()
-    {
+  public:
+    ThreadCurl() {
         static std::once_flag once;
         std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
         m_handle = curl_easy_init();
     }
-    ~ThreadCurl()
-    {
-        if (m_handle)
-            curl_easy_cleanup(m_handle);
+    ~ThreadCurl() {
+        if (m_handle) curl_easy_cleanup(m_handle);
     }
     ThreadCurl(const ThreadCurl&) = delete;
     ThreadCurl& operator=(const ThreadCurl&) = delete;
 
-    CURL* get()
-    {
-        if (!m_handle)
-            fail(QStringLiteral("could not start the HTTP client"));
+    CURL* get() {
+        if (!m_handle) fail(QStringLiteral("could not start the HTTP client"));
         curl_easy_reset(m_handle);
         return m_handle;
     }
 
-private:
+  private:
     CURL* m_handle = nullptr;
 };
 
@@ -62,14 +54,12 @@ struct Received {
     qint64 affectedRows = -1;
 };
 
-size_t onBody(char* data, size_t size, size_t count, void* user)
-{
+size_t onBody(char* data, size_t size, size_t count, void* user) {
     static_cast<Received*>(user)->body.append(data, size * count);
     return size * count;
 }
 
-size_t onHeader(char* data, size_t size, size_t count, void* user)
-{
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* r = static_cast<Received*>(user);
     const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
     if (line.startsWith("HTTP/")) {
@@ -79,8 +69,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         return size * count;
     }
     const qsizetype colon = line.indexOf(':');
-    if (colon <= 0)
-        return size * count;
+    if (colon <= 0) return size * count;
     const QByteArray name = line.left(colon).trimmed().toLower();
     const QByteArray value = line.mid(colon + 1).trimmed();
     if (name == "content-type") {
@@ -93,38 +82,34 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
-QString decodeBody(const Received& r)
-{
+QString decodeBody(const Received& r) {
     const QByteArray body = QByteArray::fromStdString(r.body);
     const QByteArray type = QByteArray::fromStdString(r.contentType).toLower();
     const qsizetype at = type.indexOf("charset=");
     if (at >= 0) {
         QByteArray charset = type.mid(at + 8);
         const qsizetype end = charset.indexOf(';');
-        if (end >= 0)
-            charset.truncate(end);
+        if (end >= 0) charset.truncate(end);
         charset = charset.trimmed();
         if (charset.startsWith('"') && charset.endsWith('"') && charset.size() >= 2)
             charset = charset.mid(1, charset.size() - 2);
         QStringDecoder decoder(charset.constData());
-        if (decoder.isValid())
-            return decoder.decode(body);
+        if (decoder.isValid()) return decoder.decode(body);
     }
     return QString::fromUtf8(body);
 }
 
 }  // namespace
 
-QByteArray EncodeSqlForm(const QString& sql)
-{
+QByteArray EncodeSqlForm(const QString& sql) {
     static const char hex[] = "0123456789ABCDEF";
     const QByteArray utf8 = sql.toUtf8();
     QByteArray out("sql=");
     out.reserve(4 + utf8.size() * 3);
     for (char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || c == '*' || c == '-' || c == '.' || c == '_') {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' ||
+            c == '-' || c == '.' || c == '_') {
             out += char(c);
         } else if (c == ' ') {
             out += '+';
@@ -137,19 +122,14 @@ QByteArray EncodeSqlForm(const QString& sql)
     return out;
 }
 
-QString ClassifyReply(long status, const QString& body)
-{
-    if (status != 200)
-        return kSqlErro;
+QString ClassifyReply(long status, const QString& body) {
+    if (status != 200) return kSqlErro;
     for (QChar c : body) {
-        if (c.isSpace())
-            continue;
-        if (c == QLatin1Char('['))
-            return body;  // rows, even when a product is called "nothing special"
+        if (c.isSpace()) continue;
+        if (c == QLatin1Char('[')) return body;  // rows, even when a product is called "nothing special"
         break;
     }
-    if (body.contains(QLatin1String("nothing")))
-        return kSqlVazio;
+    if (body.contains(QLatin1String("nothing"))) return kSqlVazio;
     return body;
 }
 
@@ -170,17 +150,11 @@ TTabelas::TTabelas(QString urlServidor)
       mt_bill_receive(Tables::mt_bill_receive()),
       mt_list_order_bill(Tables::mt_list_order_bill()),
       mt_settings(Tables::mt_settings()),
-      m_url(std::move(urlServidor))
-{
-}
+      m_url(std::move(urlServidor)) {}
 
-QString TTabelas::InjectSQL(const QString& sql) const
-{
-    return Execute(sql).reply;
-}
+QString TTabelas::InjectSQL(const QString& sql) const { return Execute(sql).reply; }
 
-QString TTabelas::InjectSQLNoThrow(const QString& sql) const noexcept
-{
+QString TTabelas::InjectSQLNoThrow(const QString& sql) const noexcept {
     try {
         return Execute(sql).reply;
     } catch (...) {
@@ -188,12 +162,11 @@ QString TTabelas::InjectSQLNoThrow(const QString& sql) const noexcept
     }
 }
 
-SqlResult TTabelas::Execute(const QString& sql) const
-{
+SqlResult TTabelas::Execute(const QString& sql) const {
     const QUrl url(m_url.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    if (m_url.trimmed().isEmpty() || !url.isValid() || url.host().isEmpty()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (m_url.trimmed().isEmpty() || !url.isValid() || url.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         fail(QStringLiteral("the server address is not a valid http(s) URL"));
 
     // The credentials go out as Basic auth only, never as part of the request line.
@@ -240,8 +213,8 @@ SqlResult TTabelas::Execute(const QString& sql) const
     curl_slist_free_all(headers);
 
     if (code != CURLE_OK) {
-        const QString detail = errorText[0] ? QString::fromLocal8Bit(errorText)
-                                            : QString::fromUtf8(curl_easy_strerror(code));
+        const QString detail =
+            errorText[0] ? QString::fromLocal8Bit(errorText) : QString::fromUtf8(curl_easy_strerror(code));
         fail(QStringLiteral("no answer from the server: %1").arg(detail));
     }
 
@@ -254,14 +227,12 @@ SqlResult TTabelas::Execute(const QString& sql) const
     return result;
 }
 
-void TTabelas::JsonToDataset(TDataset& table, const QString& json)
-{
+void TTabelas::JsonToDataset(TDataset& table, const QString& json) {
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError)
         fail(QStringLiteral("%1: reply is not JSON: %2").arg(table.tableName(), error.errorString()));
-    if (!doc.isArray())
-        fail(QStringLiteral("%1: reply is not a JSON array").arg(table.tableName()));
+    if (!doc.isArray()) fail(QStringLiteral("%1: reply is not a JSON array").arg(table.tableName()));
     const QJsonArray rows = doc.array();
 
     // Filled aside and assigned at the end: a value that does not convert leaves the table
@@ -271,18 +242,15 @@ void TTabelas::JsonToDataset(TDataset& table, const QString& json)
     loaded.reserve(int(rows.size()));
     const QVector<FieldDef>& fields = loaded.fields();
     for (const QJsonValue& element : rows) {
-        if (!element.isObject())
-            fail(QStringLiteral("%1: a row is not an object").arg(table.tableName()));
+        if (!element.isObject()) fail(QStringLiteral("%1: a row is not an object").arg(table.tableName()));
         const QJsonObject row = element.toObject();
         loaded.append();
         const int r = loaded.rowCount() - 1;
         for (int c = 0; c < fields.size(); ++c) {
             const QJsonValue member = row.value(fields[c].name);
-            if (member.isUndefined() || member.isNull())
-                continue;
+            if (member.isUndefined() || member.isNull()) continue;
             const auto text = MemberText(member);
-            if (!text)
-                fail(QStringLiteral("%1.%2 is not a value").arg(table.tableName(), fields[c].name));
+            if (!text) fail(QStringLiteral("%1.%2 is not a value").arg(table.tableName(), fields[c].name));
             loaded.setValueAt(r, c, *text);
         }
     }

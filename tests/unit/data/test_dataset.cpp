@@ -9,42 +9,39 @@
 
 using namespace ovreta;
 
-TEST(JsonToDataset, ConvertsEachMemberByItsFieldType)
-{
+TEST(JsonToDataset, ConvertsEachMemberByItsFieldType) {
     TDataset t = Tables::mt_product();
-    TTabelas::JsonToDataset(t, QStringLiteral(
-        R"([{"id":"7","name":"Coca 2.5L","detail":"Rua 1.5 2021-03-07","value":"12.5",)"
-        R"("qtd":"1.2","active":"Sim","unknown_member":"x"},)"
-        R"({"id":"8","name":"nothing special","value":null}])"));
+    TTabelas::JsonToDataset(
+        t, QStringLiteral(R"([{"id":"7","name":"Coca 2.5L","detail":"Rua 1.5 2021-03-07","value":"12.5",)"
+                          R"("qtd":"1.2","active":"Sim","unknown_member":"x"},)"
+                          R"({"id":"8","name":"nothing special","value":null}])"));
     ASSERT_EQ(t.rowCount(), 2);
     EXPECT_EQ(t.currentRow(), 0);
     EXPECT_EQ(t.asInt("id"), 7);
     EXPECT_EQ(t.fieldByName("id").metaType().id(), QMetaType::LongLong);
-    EXPECT_EQ(t.asString("name"), "Coca 2.5L");            // texts arrive as they are
+    EXPECT_EQ(t.asString("name"), "Coca 2.5L");  // texts arrive as they are
     EXPECT_EQ(t.asString("detail"), "Rua 1.5 2021-03-07");
     EXPECT_DOUBLE_EQ(t.asFloat("value"), 12.5);
     EXPECT_EQ(t.fieldByName("value").metaType().id(), QMetaType::Double);
     EXPECT_DOUBLE_EQ(t.asFloat("qtd"), 1.2);
-    EXPECT_TRUE(t.fieldByName("category_id").isNull());    // field without member
+    EXPECT_TRUE(t.fieldByName("category_id").isNull());  // field without member
     ASSERT_TRUE(t.next());
     EXPECT_EQ(t.asString("name"), "nothing special");
     EXPECT_TRUE(t.fieldByName("value").isNull());
     EXPECT_DOUBLE_EQ(t.asFloat("value"), 0.0);
 }
 
-TEST(JsonToDataset, DatesAndDateTimes)
-{
+TEST(JsonToDataset, DatesAndDateTimes) {
     TDataset t = Tables::mt_order();
-    TTabelas::JsonToDataset(t, QStringLiteral(
-        R"([{"id":"1","date_created":"2021-03-07 10:20:30","last_modified":"2021-03-07"}])"));
-    EXPECT_EQ(t.fieldByName("date_created").toDateTime(),
-              QDateTime(QDate(2021, 3, 7), QTime(10, 20, 30)));
+    TTabelas::JsonToDataset(
+        t,
+        QStringLiteral(R"([{"id":"1","date_created":"2021-03-07 10:20:30","last_modified":"2021-03-07"}])"));
+    EXPECT_EQ(t.fieldByName("date_created").toDateTime(), QDateTime(QDate(2021, 3, 7), QTime(10, 20, 30)));
     EXPECT_EQ(t.fieldByName("last_modified").toDateTime(), QDateTime(QDate(2021, 3, 7), QTime(0, 0)));
     EXPECT_EQ(t.displayText(0, "date_created"), "07/03/2021 10:20:30");
 }
 
-TEST(JsonToDataset, EmptyArrayLoadsAnEmptyTable)
-{
+TEST(JsonToDataset, EmptyArrayLoadsAnEmptyTable) {
     TDataset t = Tables::mt_category();
     TTabelas::JsonToDataset(t, R"([{"id":"1"}])");
     ASSERT_EQ(t.rowCount(), 1);
@@ -54,8 +51,7 @@ TEST(JsonToDataset, EmptyArrayLoadsAnEmptyTable)
     EXPECT_EQ(t.currentRow(), -1);
 }
 
-TEST(JsonToDataset, ValuesThatDoNotConvertFailAndLeaveTheTableAsItWas)
-{
+TEST(JsonToDataset, ValuesThatDoNotConvertFailAndLeaveTheTableAsItWas) {
     const char* const bad[] = {
         R"([{"date_created":"2021-13-45"}])",
         R"([{"date_created":"2021-03-07 25:00:00"}])",
@@ -80,8 +76,7 @@ TEST(JsonToDataset, ValuesThatDoNotConvertFailAndLeaveTheTableAsItWas)
     }
 }
 
-TEST(TDataset, CurrentRowIterationAndLocate)
-{
+TEST(TDataset, CurrentRowIterationAndLocate) {
     TDataset t = Tables::mt_district();
     EXPECT_TRUE(t.eof());
     EXPECT_FALSE(t.first());
@@ -94,8 +89,7 @@ TEST(TDataset, CurrentRowIterationAndLocate)
     EXPECT_EQ(t.currentRow(), 2);
 
     QStringList seen;
-    for (t.first(); !t.eof(); t.next())
-        seen << t.asString("name");
+    for (t.first(); !t.eof(); t.next()) seen << t.asString("name");
     EXPECT_EQ(seen, (QStringList{"Bairro 1", "Bairro 2", "Bairro 3"}));
     EXPECT_EQ(t.currentRow(), 2);  // next() past the end stays on the last row
     EXPECT_EQ(t.asString("name"), "Bairro 3");
@@ -124,8 +118,7 @@ TEST(TDataset, CurrentRowIterationAndLocate)
     EXPECT_THROW(t.setField("name", "x"), SqlError);
 }
 
-TEST(TDataset, SettingValuesConvertsOrRefuses)
-{
+TEST(TDataset, SettingValuesConvertsOrRefuses) {
     TDataset t = Tables::mt_order();
     t.append();
     t.setField("pago", 10);
@@ -144,8 +137,7 @@ TEST(TDataset, SettingValuesConvertsOrRefuses)
     EXPECT_THROW(t.field("nope"), SqlError);
 }
 
-TEST(TDataset, CopiesAreIndependent)
-{
+TEST(TDataset, CopiesAreIndependent) {
     TDataset shared = Tables::mt_settings();
     TTabelas::JsonToDataset(shared, R"([{"id":"1","bot_power":"s"}])");
     TDataset copy = shared;
@@ -155,13 +147,13 @@ TEST(TDataset, CopiesAreIndependent)
     EXPECT_EQ(shared.asString("bot_power"), "n");
 }
 
-TEST(TDataset, DisplayTexts)
-{
+TEST(TDataset, DisplayTexts) {
     TDataset t = Tables::mt_order();
-    TTabelas::JsonToDataset(t, QStringLiteral(
-        R"([{"valor_total":"1234.5","qty_items":"1.5","client_phone":"31987654321",)"
-        R"("imp_telefone":"S/T","client_name":"José","id":"3","date_created":"2021-03-07 00:00:00"},)"
-        R"({"valor_total":"-0.001","qty_items":"1234567.8916"}])"));
+    TTabelas::JsonToDataset(
+        t, QStringLiteral(
+               R"([{"valor_total":"1234.5","qty_items":"1.5","client_phone":"31987654321",)"
+               R"("imp_telefone":"S/T","client_name":"José","id":"3","date_created":"2021-03-07 00:00:00"},)"
+               R"({"valor_total":"-0.001","qty_items":"1234567.8916"}])"));
     EXPECT_EQ(t.displayText(0, "valor_total"), "1.234,50");
     EXPECT_EQ(t.displayText(0, "qty_items"), "1,500");
     EXPECT_EQ(t.displayText(0, "client_phone"), "(31) 98765-4321");
@@ -177,15 +169,15 @@ TEST(TDataset, DisplayTexts)
     EXPECT_EQ(bills.displayText(0, "date_created"), "07/03/2021");
 }
 
-TEST(Tables, LayoutsOfTheWorkingTables)
-{
+TEST(Tables, LayoutsOfTheWorkingTables) {
     TTabelas db(QStringLiteral("http://u:p@127.0.0.1:1/sql"));
     const std::pair<const TDataset*, int> counts[] = {
-        {&db.mt_client, 8}, {&db.mt_client_phone, 4}, {&db.mt_client_address, 6},
-        {&db.mt_category, 5}, {&db.mt_product, 11}, {&db.mt_order, 29}, {&db.mt_cart, 8},
-        {&db.mt_payment, 5}, {&db.mt_district, 5}, {&db.mt_rpt_vendas, 4},
-        {&db.mt_rpt_mais_vendidos, 6}, {&db.mt_operator, 32}, {&db.mt_merchant, 8},
-        {&db.mt_bill_receive, 5}, {&db.mt_list_order_bill, 5}, {&db.mt_settings, 8},
+        {&db.mt_client, 8},     {&db.mt_client_phone, 4},      {&db.mt_client_address, 6},
+        {&db.mt_category, 5},   {&db.mt_product, 11},          {&db.mt_order, 29},
+        {&db.mt_cart, 8},       {&db.mt_payment, 5},           {&db.mt_district, 5},
+        {&db.mt_rpt_vendas, 4}, {&db.mt_rpt_mais_vendidos, 6}, {&db.mt_operator, 32},
+        {&db.mt_merchant, 8},   {&db.mt_bill_receive, 5},      {&db.mt_list_order_bill, 5},
+        {&db.mt_settings, 8},
     };
     for (const auto& [table, n] : counts) {
         EXPECT_EQ(table->fields().size(), n) << table->tableName().toStdString();
@@ -207,10 +199,10 @@ TEST(Tables, LayoutsOfTheWorkingTables)
     EXPECT_EQ(db.mt_order.field("qty_items").type, FieldType::Float);
 }
 
-TEST(TDatasetModel, ShowsTheTableAndSwapsIt)
-{
+TEST(TDatasetModel, ShowsTheTableAndSwapsIt) {
     TDataset t = Tables::mt_product();
-    TTabelas::JsonToDataset(t, R"([{"id":"1","name":"Pizza","value":"45.9"},{"id":"2","name":"Suco","value":"7"}])");
+    TTabelas::JsonToDataset(
+        t, R"([{"id":"1","name":"Pizza","value":"45.9"},{"id":"2","name":"Suco","value":"7"}])");
     TDatasetModel model(t);
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.columnCount(), 11);

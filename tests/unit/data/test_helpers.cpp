@@ -10,14 +10,15 @@ using namespace ovreta;
 
 using TextPair = std::pair<const char*, const char*>;
 
-TEST(TrimVisible, CutsControlCharactersAtTheEndsOnly)
-{
+TEST(TrimVisible, CutsControlCharactersAtTheEndsOnly) {
     const TextPair cases[] = {
         {" \tPizza\r\n", "Pizza"},
         {"José", "José"},
         {"  Conceição  ", "Conceição"},
         {"Ângela", "Ângela"},
-        {"\x01" "a b\x7f", "a b\x7f"},  // 127 is not below 33
+        {"\x01"
+         "a b\x7f",
+         "a b\x7f"},  // 127 is not below 33
         {"  a  b  ", "a  b"},
         {"   ", ""},
         {"", ""},
@@ -34,11 +35,11 @@ TEST(TrimVisible, CutsControlCharactersAtTheEndsOnly)
     EXPECT_EQ(TrimVisible(emojiAtCut), QString(254, QLatin1Char('a')));
 }
 
-TEST(DecimalPointToComma, OnlyPointsBetweenDigits)
-{
+TEST(DecimalPointToComma, OnlyPointsBetweenDigits) {
     const TextPair cases[] = {
-        {"10.50", "10,50"}, {"1.2.3", "1,2,3"}, {"1.x", "1.x"}, {"1.", "1."}, {".5", ".5"},
-        {"Rua 1.5", "Rua 1,5"}, {"a.b", "a.b"}, {"", ""}, {"{\"v\":\"12.5\"}", "{\"v\":\"12,5\"}"},
+        {"10.50", "10,50"}, {"1.2.3", "1,2,3"}, {"1.x", "1.x"},
+        {"1.", "1."},       {".5", ".5"},       {"Rua 1.5", "Rua 1,5"},
+        {"a.b", "a.b"},     {"", ""},           {"{\"v\":\"12.5\"}", "{\"v\":\"12,5\"}"},
     };
     for (const auto& [in, out] : cases) {
         EXPECT_EQ(DecimalPointToComma(in), out) << in;
@@ -46,43 +47,31 @@ TEST(DecimalPointToComma, OnlyPointsBetweenDigits)
     }
 }
 
-TEST(Phones, IsMobilePhone)
-{
+TEST(Phones, IsMobilePhone) {
     const std::pair<const char*, bool> cases[] = {
         {"(31) 98765-4321", true}, {"31987654321", true}, {"(31) 8765-4321", false},
-        {"319876543210", false}, {"", false}, {"S/T", false},
+        {"319876543210", false},   {"", false},           {"S/T", false},
     };
-    for (const auto& [text, mobile] : cases)
-        EXPECT_EQ(IsMobilePhone(text), mobile) << text;
+    for (const auto& [text, mobile] : cases) EXPECT_EQ(IsMobilePhone(text), mobile) << text;
 }
 
-TEST(Phones, ChatIdToPhone)
-{
+TEST(Phones, ChatIdToPhone) {
     const TextPair cases[] = {
-        {"5511987654321@c.us", "11987654321"},
-        {"553187654321@c.us", "31987654321"},
-        {"5531987654321@c.us", "31987654321"},
-        {"31987654321", "31987654321"},
-        {"3187654321", "31987654321"},
-        {"5521987654321@c.us", "21987654321"},
+        {"5511987654321@c.us", "11987654321"}, {"553187654321@c.us", "31987654321"},
+        {"5531987654321@c.us", "31987654321"}, {"31987654321", "31987654321"},
+        {"3187654321", "31987654321"},         {"5521987654321@c.us", "21987654321"},
     };
-    for (const auto& [chat, phone] : cases)
-        EXPECT_EQ(ChatIdToPhone(chat), phone) << chat;
+    for (const auto& [chat, phone] : cases) EXPECT_EQ(ChatIdToPhone(chat), phone) << chat;
 }
 
-TEST(Phones, PhoneToChatId)
-{
+TEST(Phones, PhoneToChatId) {
     const TextPair cases[] = {
-        {"(31) 98765-4321", "553187654321@c.us"},
-        {"11987654321", "5511987654321@c.us"},
-        {"21987654321", "5521987654321@c.us"},
-        {"41987654321", "554187654321@c.us"},
-        {"(29) 98765-4321", "5529987654321@c.us"},
-        {"(30) 98765-4321", "553087654321@c.us"},
+        {"(31) 98765-4321", "553187654321@c.us"},  {"11987654321", "5511987654321@c.us"},
+        {"21987654321", "5521987654321@c.us"},     {"41987654321", "554187654321@c.us"},
+        {"(29) 98765-4321", "5529987654321@c.us"}, {"(30) 98765-4321", "553087654321@c.us"},
         {"3132654321", "55312654321@c.us"},  // the third digit goes whatever the length
     };
-    for (const auto& [phone, chat] : cases)
-        EXPECT_EQ(PhoneToChatId(phone), chat) << phone;
+    for (const auto& [phone, chat] : cases) EXPECT_EQ(PhoneToChatId(phone), chat) << phone;
     for (const char* bad : {"S/T", "", "3", "(a1) 98765-4321"})
         EXPECT_THROW(PhoneToChatId(bad), SqlError) << bad;
     // Both ways round for the numbers the bot stores.
@@ -90,39 +79,41 @@ TEST(Phones, PhoneToChatId)
         EXPECT_EQ(ChatIdToPhone(PhoneToChatId(phone)), phone) << phone;
 }
 
-TEST(RegionalTexts, MoneyQuantityDates)
-{
+TEST(RegionalTexts, MoneyQuantityDates) {
     const std::pair<double, const char*> money[] = {
-        {1234.5, "1.234,50"}, {0, "0,00"}, {0.05, "0,05"}, {-12.345, "-12,35"}, {-0.001, "0,00"},
-        {1234567.891, "1.234.567,89"}, {999.999, "1.000,00"}, {100, "100,00"},
+        {1234.5, "1.234,50"},  {0, "0,00"},      {0.05, "0,05"},
+        {-12.345, "-12,35"},   {-0.001, "0,00"}, {1234567.891, "1.234.567,89"},
+        {999.999, "1.000,00"}, {100, "100,00"},
     };
-    for (const auto& [v, text] : money)
-        EXPECT_EQ(FormatMoney(v), text) << v;
+    for (const auto& [v, text] : money) EXPECT_EQ(FormatMoney(v), text) << v;
     EXPECT_EQ(FormatQuantity(1.5), "1,500");
     EXPECT_EQ(FormatQuantity(1234.25), "1.234,250");
     EXPECT_EQ(FormatDate(QDate(2021, 3, 7)), "07/03/2021");
     EXPECT_EQ(FormatDateTime(QDateTime(QDate(2021, 3, 7), QTime(10, 20, 30))), "07/03/2021 10:20:30");
 }
 
-TEST(Format, OnlyDigitsCentsThousandths)
-{
+TEST(Format, OnlyDigitsCentsThousandths) {
     EXPECT_EQ(OnlyDigits("(31) 9a8-7\u0663"), "31987");
     const TextPair cents[] = {
-        {"12345", "123,45"}, {"5", "0,05"}, {"123456", "1.234,56"}, {"", "0,00"}, {"0", "0,00"},
-        {"0005", "0,05"}, {"12a", "0,00"}, {"-5", "0,00"}, {"100000000", "1.000.000,00"},
+        {"12345", "123,45"},
+        {"5", "0,05"},
+        {"123456", "1.234,56"},
+        {"", "0,00"},
+        {"0", "0,00"},
+        {"0005", "0,05"},
+        {"12a", "0,00"},
+        {"-5", "0,00"},
+        {"100000000", "1.000.000,00"},
         {"123456789012345678901", "1.234.567.890.123.456.789,01"},
     };
-    for (const auto& [in, out] : cents)
-        EXPECT_EQ(FormatCents(in), out) << in;
+    for (const auto& [in, out] : cents) EXPECT_EQ(FormatCents(in), out) << in;
     const TextPair thousandths[] = {
         {"1500", "1,500"}, {"", "0,000"}, {"7", "0,007"}, {"1234567", "1.234,567"}, {"x", "0,000"},
     };
-    for (const auto& [in, out] : thousandths)
-        EXPECT_EQ(FormatThousandths(in), out) << in;
+    for (const auto& [in, out] : thousandths) EXPECT_EQ(FormatThousandths(in), out) << in;
 }
 
-TEST(Format, ApplyMaskAndStateRegistration)
-{
+TEST(Format, ApplyMaskAndStateRegistration) {
     const char* phone = "(##) #####-####";
     const std::tuple<const char*, const char*, const char*> cases[] = {
         {phone, "1", "(1"},
@@ -144,25 +135,27 @@ TEST(Format, ApplyMaskAndStateRegistration)
     EXPECT_EQ(StateRegistrationMask("123", "XX"), "");
     EXPECT_EQ(StateRegistrationMask("123", ""), "");
     int known = 0;
-    for (const char* uf : {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS",
-                           "MG", "PA", "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC",
-                           "SP", "SE", "TO"})
+    for (const char* uf : {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+                           "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"})
         known += StateRegistrationMask("1", uf) == "1" ? 1 : 0;
     EXPECT_EQ(known, 27);
 }
 
-TEST(Format, DateDigits)
-{
+TEST(Format, DateDigits) {
     const TextPair cases[] = {
-        {"31022024", ""}, {"29022024", "29/02/2024"}, {"29022023", ""}, {"311", "31/1"},
-        {"0703202199", "07/03/2021"}, {"", ""}, {"07032021", "07/03/2021"}, {"32", "32"},
+        {"31022024", ""},
+        {"29022024", "29/02/2024"},
+        {"29022023", ""},
+        {"311", "31/1"},
+        {"0703202199", "07/03/2021"},
+        {"", ""},
+        {"07032021", "07/03/2021"},
+        {"32", "32"},
     };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(FormatDateDigits(in), out) << in;
+    for (const auto& [in, out] : cases) EXPECT_EQ(FormatDateDigits(in), out) << in;
 }
 
-TEST(Format, FormatByKindAndItsFixedPoint)
-{
+TEST(Format, FormatByKindAndItsFixedPoint) {
     struct Case {
         const char* text;
         TFormato kind;
