@@ -184,7 +184,7 @@ int serve(const Args& a)
     if (cfg.tlsCert.empty() != cfg.tlsKey.empty()) throw std::invalid_argument("--tls-cert and --tls-key go together");
     if (cfg.noAuth && !loopback) throw std::invalid_argument("--no-auth is allowed on a loopback address only");
     if (!loopback && cfg.tlsCert.empty())
-        throw std::invalid_argument("listening on " + cfg.host + " needs --tls-cert and --tls-key (plain HTTP is for loopback only)");
+        throw std::invalid_argument("the address " + cfg.host + " is not loopback: it needs --tls-cert and --tls-key (plain HTTP is for loopback only)");
 
     // Signals go to one waiting thread; every other thread starts with them blocked.
     sigset_t stopSignals;

@@ -85,7 +85,9 @@ QStringList WhatsappBrowserArguments(const TWhatsappWebSettings& settings, bool 
     // still needs its WhatsApp.
     if (runningAsRoot)
         args << QStringLiteral("--no-sandbox");
-    args << QStringLiteral("--app=about:blank");
+    // A blank first page, so nothing loads before our scripts are in place. Headless mode has
+    // no app windows and would open the new-tab page (and its search site) instead.
+    args << (settings.headless ? QStringLiteral("about:blank") : QStringLiteral("--app=about:blank"));
     return args;
 }
 
