@@ -28,14 +28,17 @@ const BotText kDefaultBotTexts[29] = {
      "*[C]* Continuar comprando\\n"
      "*[F]* Finalizar pedido"},
     {"msg_solicita_nome_cliente", "Para continuarmos, qual é o seu *nome*?\\n[div]\\n[voltar]"},
-    {"msg_confirma_nome_cliente", "O seu nome está certo?\\n\\n*[1]* Sim\\n*[2]* Não, quero corrigir\\n[div]\\n[voltar]"},
+    {"msg_confirma_nome_cliente",
+     "O seu nome está certo?\\n\\n*[1]* Sim\\n*[2]* Não, quero corrigir\\n[div]\\n[voltar]"},
     {"msg_menu_tipo_retirada", "Como você prefere receber o seu pedido?\\n\\n[opcoes]\\n[div]\\n[voltar]"},
     {"msg_menu_bairro", "Em qual *bairro* será a entrega?\\n\\n[bairros]\\n[div]\\n[voltar]"},
     {"msg_menu_confirma_endereco", "Para qual endereço vamos entregar?\\n\\n[enderecos]\\n[div]\\n[voltar]"},
     {"msg_menu_cadastro_endereco",
-     "Informe o *endereço de entrega*: rua, número, complemento e um ponto de referência.\\n[div]\\n[voltar]"},
+     "Informe o *endereço de entrega*: rua, número, complemento e um ponto de "
+     "referência.\\n[div]\\n[voltar]"},
     {"msg_menu_pagamento",
-     "O total do seu pedido é *[total]*.\\nQual será a *forma de pagamento*?\\n\\n[pagamentos]\\n[div]\\n[voltar]"},
+     "O total do seu pedido é *[total]*.\\nQual será a *forma de "
+     "pagamento*?\\n\\n[pagamentos]\\n[div]\\n[voltar]"},
     {"msg_menu_confirma_troco", "Vai precisar de troco?\\n\\n*[1]* Sim\\n*[2]* Não\\n[div]\\n[voltar]"},
     {"msg_menu_cadastra_troco",
      "Pagamento em *dinheiro* 💵\\nCom quanto você vai pagar? Assim já separamos o seu troco.\\n"
@@ -73,10 +76,13 @@ const BotText kDefaultBotTexts[29] = {
      "💳 *Formas de pagamento aceitas:*\\n\\n[pagamentos]\\n\\nPara voltar ao menu, envie qualquer mensagem."},
     // Part 4.2 puts the operator's note (with its own leading blank line) where
     // [mensagem_operador] stands, or removes it.
-    {"msg_status_em_preparo", "👨‍🍳 Boa notícia! Seu pedido já está *em preparo*.[mensagem_operador]"},
+    {"msg_status_em_preparo",
+     "👨‍🍳 Boa notícia! Seu pedido já está *em preparo*.[mensagem_operador]"},
     {"msg_status_pronto", "✅ Seu pedido está *pronto*![mensagem_operador]"},
-    {"msg_status_saiu_entrega", "🛵 Seu pedido *saiu para entrega* e logo chega até você![mensagem_operador]"},
-    {"msg_status_entregue", "📦 Seu pedido foi *entregue*. Bom apetite e obrigado pela preferência! 😊[mensagem_operador]"},
+    {"msg_status_saiu_entrega",
+     "🛵 Seu pedido *saiu para entrega* e logo chega até você![mensagem_operador]"},
+    {"msg_status_entregue",
+     "📦 Seu pedido foi *entregue*. Bom apetite e obrigado pela preferência! 😊[mensagem_operador]"},
     {"msg_status_cancelado",
      "❌ Seu pedido foi *cancelado*. Se tiver alguma dúvida, fale com a gente por aqui.[mensagem_operador]"},
 };

@@ -14,13 +14,15 @@ namespace {
 
 constexpr int kIterations = 20000;
 
-std::vector<std::string> split(const std::string& s, char sep)
-{
+std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> parts;
     std::string cur;
     for (char c : s) {
-        if (c == sep) { parts.push_back(cur); cur.clear(); }
-        else cur.push_back(c);
+        if (c == sep) {
+            parts.push_back(cur);
+            cur.clear();
+        } else
+            cur.push_back(c);
     }
     parts.push_back(cur);
     return parts;
@@ -28,8 +30,7 @@ std::vector<std::string> split(const std::string& s, char sep)
 
 }  // namespace
 
-Credentials Credentials::load(const std::string& path)
-{
+Credentials Credentials::load(const std::string& path) {
     Credentials c;
     c.cacheKey_ = randomHex(32);
     std::ifstream in(path);
@@ -42,16 +43,17 @@ Credentials Credentials::load(const std::string& path)
         if (line.empty() || line[0] == '#') continue;
         const auto parts = split(line, ':');
         if (parts.size() != 5 || parts[1] != "pbkdf2-sha256")
-            throw std::runtime_error(path + ":" + std::to_string(lineNo) + ": not a credentials line (user:pbkdf2-sha256:...)");
+            throw std::runtime_error(path + ":" + std::to_string(lineNo) +
+                                     ": not a credentials line (user:pbkdf2-sha256:...)");
         const int iterations = std::atoi(parts[2].c_str());
-        if (iterations <= 0) throw std::runtime_error(path + ":" + std::to_string(lineNo) + ": bad iteration count");
+        if (iterations <= 0)
+            throw std::runtime_error(path + ":" + std::to_string(lineNo) + ": bad iteration count");
         c.entries_.push_back(Entry{parts[0], iterations, parts[3], parts[4]});
     }
     return c;
 }
 
-bool Credentials::verify(const std::string& user, const std::string& password) const
-{
+bool Credentials::verify(const std::string& user, const std::string& password) const {
     const std::string key = hmacSha256Hex(cacheKey_, user + '\0' + password);
     {
         std::lock_guard lock(cacheMutex_);
@@ -69,8 +71,7 @@ bool Credentials::verify(const std::string& user, const std::string& password) c
     return false;
 }
 
-void Credentials::setUser(const std::string& path, const std::string& user, const std::string& password)
-{
+void Credentials::setUser(const std::string& path, const std::string& user, const std::string& password) {
     if (user.empty() || user.find(':') != std::string::npos || user.find('\n') != std::string::npos)
         throw std::runtime_error("a user name must be non-empty and hold no ':'");
     if (password.empty()) throw std::runtime_error("the password must not be empty");
@@ -85,7 +86,8 @@ void Credentials::setUser(const std::string& path, const std::string& user, cons
     }
     const std::string salt = randomHex(16);
     std::ostringstream entry;
-    entry << user << ":pbkdf2-sha256:" << kIterations << ":" << salt << ":" << pbkdf2Hex(password, salt, kIterations);
+    entry << user << ":pbkdf2-sha256:" << kIterations << ":" << salt << ":"
+          << pbkdf2Hex(password, salt, kIterations);
     kept.push_back(entry.str());
 
     const std::string tmp = path + ".tmp";

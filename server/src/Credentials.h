@@ -11,7 +11,7 @@ namespace ovreta::server {
 // ('#' starts a comment). A pair that checked out once is remembered (as a keyed digest, never
 // the password) so the slow hash runs once per client, not once per statement.
 class Credentials {
-public:
+  public:
     static Credentials load(const std::string& path);  // a missing file gives no users
     bool empty() const { return entries_.empty(); }
     bool verify(const std::string& user, const std::string& password) const;
@@ -20,9 +20,10 @@ public:
     static void setUser(const std::string& path, const std::string& user, const std::string& password);
 
     Credentials() = default;
-    Credentials(Credentials&& o) noexcept : entries_(std::move(o.entries_)), cacheKey_(std::move(o.cacheKey_)) {}
+    Credentials(Credentials&& o) noexcept
+        : entries_(std::move(o.entries_)), cacheKey_(std::move(o.cacheKey_)) {}
 
-private:
+  private:
     struct Entry {
         std::string user;
         int iterations = 0;

@@ -10,8 +10,7 @@
 namespace ovreta::server {
 namespace {
 
-std::string toHex(const unsigned char* data, size_t size)
-{
+std::string toHex(const unsigned char* data, size_t size) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
     out.reserve(size * 2);
@@ -22,8 +21,7 @@ std::string toHex(const unsigned char* data, size_t size)
     return out;
 }
 
-std::string digestHex(const EVP_MD* md, std::string_view text)
-{
+std::string digestHex(const EVP_MD* md, std::string_view text) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     if (EVP_Digest(text.data(), text.size(), out, &len, md, nullptr) != 1)
@@ -36,8 +34,7 @@ std::string digestHex(const EVP_MD* md, std::string_view text)
 std::string md5Hex(std::string_view text) { return digestHex(EVP_md5(), text); }
 std::string sha256Hex(std::string_view text) { return digestHex(EVP_sha256(), text); }
 
-std::string hmacSha256Hex(std::string_view key, std::string_view message)
-{
+std::string hmacSha256Hex(std::string_view key, std::string_view message) {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
@@ -46,8 +43,7 @@ std::string hmacSha256Hex(std::string_view key, std::string_view message)
     return toHex(out, len);
 }
 
-std::string pbkdf2Hex(std::string_view password, std::string_view salt, int iterations)
-{
+std::string pbkdf2Hex(std::string_view password, std::string_view salt, int iterations) {
     unsigned char out[32];
     if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
                           reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
@@ -56,16 +52,14 @@ std::string pbkdf2Hex(std::string_view password, std::string_view salt, int iter
     return toHex(out, sizeof out);
 }
 
-std::string randomHex(size_t bytes)
-{
+std::string randomHex(size_t bytes) {
     std::vector<unsigned char> buf(bytes);
     if (RAND_bytes(buf.data(), static_cast<int>(buf.size())) != 1)
         throw std::runtime_error("no random bytes available");
     return toHex(buf.data(), buf.size());
 }
 
-std::string randomPassword(size_t length)
-{
+std::string randomPassword(size_t length) {
     static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
     constexpr size_t n = sizeof alphabet - 1;
     std::string out;
@@ -77,8 +71,7 @@ std::string randomPassword(size_t length)
     return out;
 }
 
-bool constantTimeEquals(std::string_view a, std::string_view b)
-{
+bool constantTimeEquals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     unsigned char diff = 0;
     for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);

@@ -9,20 +9,20 @@
 namespace ovreta::server {
 namespace {
 
-DbError lastError(MYSQL* db, const std::string& context)
-{
+DbError lastError(MYSQL* db, const std::string& context) {
     return DbError(context + ": " + mysql_error(db), mysql_errno(db));
 }
 
 // Drops every further result of the last query (CALL returns a status result after its own).
-void drainResults(MYSQL* db)
-{
+void drainResults(MYSQL* db) {
     while (mysql_more_results(db)) {
         const int rc = mysql_next_result(db);
         if (rc > 0) throw lastError(db, "statement failed");
         if (rc < 0) break;
-        if (MYSQL_RES* r = mysql_store_result(db)) mysql_free_result(r);
-        else if (mysql_field_count(db) != 0) throw lastError(db, "reading a result");
+        if (MYSQL_RES* r = mysql_store_result(db))
+            mysql_free_result(r);
+        else if (mysql_field_count(db) != 0)
+            throw lastError(db, "reading a result");
     }
 }
 
@@ -30,8 +30,8 @@ bool isFloatType(enum_field_types t) { return t == MYSQL_TYPE_DOUBLE || t == MYS
 
 }  // namespace
 
-MysqlPtr openConnection(const DbTarget& t, bool multiStatements, bool selectDatabase, unsigned connectTimeoutSeconds)
-{
+MysqlPtr openConnection(const DbTarget& t, bool multiStatements, bool selectDatabase,
+                        unsigned connectTimeoutSeconds) {
     MysqlPtr db(mysql_init(nullptr));
     if (!db) throw DbError("out of memory opening a database connection");
     mysql_optionsv(db.get(), MYSQL_SET_CHARSET_NAME, "utf8mb4");
@@ -50,15 +50,13 @@ MysqlPtr openConnection(const DbTarget& t, bool multiStatements, bool selectData
     return db;
 }
 
-void execAll(MYSQL* db, const std::string& sql)
-{
+void execAll(MYSQL* db, const std::string& sql) {
     if (mysql_real_query(db, sql.data(), sql.size()) != 0) throw lastError(db, "statement failed");
     if (MYSQL_RES* r = mysql_store_result(db)) mysql_free_result(r);
     drainResults(db);
 }
 
-std::vector<AdminRow> queryRows(MYSQL* db, const std::string& sql)
-{
+std::vector<AdminRow> queryRows(MYSQL* db, const std::string& sql) {
     if (mysql_real_query(db, sql.data(), sql.size()) != 0) throw lastError(db, "query failed");
     std::vector<AdminRow> rows;
     MYSQL_RES* res = mysql_store_result(db);
@@ -69,8 +67,10 @@ std::vector<AdminRow> queryRows(MYSQL* db, const std::string& sql)
             unsigned long* lengths = mysql_fetch_lengths(res);
             AdminRow r;
             for (unsigned i = 0; i < n; ++i) {
-                if (row[i]) r[fields[i].name] = std::string(row[i], lengths[i]);
-                else r[fields[i].name] = std::nullopt;
+                if (row[i])
+                    r[fields[i].name] = std::string(row[i], lengths[i]);
+                else
+                    r[fields[i].name] = std::nullopt;
             }
             rows.push_back(std::move(r));
         }
@@ -82,8 +82,7 @@ std::vector<AdminRow> queryRows(MYSQL* db, const std::string& sql)
     return rows;
 }
 
-std::string quoteText(MYSQL* db, const std::string& text)
-{
+std::string quoteText(MYSQL* db, const std::string& text) {
     std::string out(text.size() * 2 + 3, '\0');
     out[0] = '\'';
     const unsigned long n = mysql_real_escape_string(db, out.data() + 1, text.data(), text.size());
@@ -92,8 +91,7 @@ std::string quoteText(MYSQL* db, const std::string& text)
     return out;
 }
 
-std::string quoteName(const std::string& name)
-{
+std::string quoteName(const std::string& name) {
     std::string out = "`";
     for (char c : name) {
         if (c == '`') out.push_back('`');
@@ -103,8 +101,7 @@ std::string quoteName(const std::string& name)
     return out;
 }
 
-StatementReply runStatement(MYSQL* db, const GuardVerdict& verdict)
-{
+StatementReply runStatement(MYSQL* db, const GuardVerdict& verdict) {
     const std::string& sql = verdict.statement;
     if (mysql_real_query(db, sql.data(), sql.size()) != 0) throw lastError(db, "statement failed");
     StatementReply reply;
@@ -174,19 +171,18 @@ StatementReply runStatement(MYSQL* db, const GuardVerdict& verdict)
     return reply;
 }
 
-ConnectionPool::ConnectionPool(DbTarget target, size_t maxSize) : target_(std::move(target)), maxSize_(maxSize ? maxSize : 1) {}
+ConnectionPool::ConnectionPool(DbTarget target, size_t maxSize)
+    : target_(std::move(target)), maxSize_(maxSize ? maxSize : 1) {}
 
 ConnectionPool::~ConnectionPool() = default;
 
-ConnectionPool::Lease::~Lease()
-{
+ConnectionPool::Lease::~Lease() {
     if (pool_) {
         pool_->release(std::move(conn_));
     }
 }
 
-ConnectionPool::Lease ConnectionPool::acquire()
-{
+ConnectionPool::Lease ConnectionPool::acquire() {
     std::unique_lock lock(mutex_);
     for (;;) {
         if (!idle_.empty()) {
@@ -194,7 +190,8 @@ ConnectionPool::Lease ConnectionPool::acquire()
             idle_.pop_back();
             lock.unlock();
             // A connection idle for long may have been closed by wait_timeout or a restart.
-            if (std::chrono::steady_clock::now() - idle.since > std::chrono::seconds(30) && mysql_ping(idle.conn.get()) != 0) {
+            if (std::chrono::steady_clock::now() - idle.since > std::chrono::seconds(30) &&
+                mysql_ping(idle.conn.get()) != 0) {
                 idle.conn.reset();
                 try {
                     idle.conn = openConnection(target_, false);
@@ -223,11 +220,12 @@ ConnectionPool::Lease ConnectionPool::acquire()
     }
 }
 
-void ConnectionPool::release(MysqlPtr conn)
-{
+void ConnectionPool::release(MysqlPtr conn) {
     std::lock_guard lock(mutex_);
-    if (conn) idle_.push_back({std::move(conn), std::chrono::steady_clock::now()});
-    else --open_;
+    if (conn)
+        idle_.push_back({std::move(conn), std::chrono::steady_clock::now()});
+    else
+        --open_;
     available_.notify_one();
 }
 

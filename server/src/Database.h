@@ -26,7 +26,8 @@ struct DbError : std::runtime_error {
 // rely on it), and a sql_mode without NO_BACKSLASH_ESCAPES (the literal rule doubles backslashes)
 // and without ONLY_FULL_GROUP_BY (reports group by one column and select others).
 inline constexpr const char* kSessionCollation = "utf8mb4_unicode_ci";
-inline constexpr const char* kSessionSqlMode = "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION";
+inline constexpr const char* kSessionSqlMode =
+    "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION";
 
 struct MysqlCloser {
     void operator()(MYSQL* m) const { mysql_close(m); }
@@ -62,28 +63,28 @@ StatementReply runStatement(MYSQL* db, const GuardVerdict& verdict);
 
 // Client-statement connections, opened lazily up to maxSize and reused by the worker threads.
 class ConnectionPool {
-public:
+  public:
     ConnectionPool(DbTarget target, size_t maxSize);
     ~ConnectionPool();
     ConnectionPool(const ConnectionPool&) = delete;
     ConnectionPool& operator=(const ConnectionPool&) = delete;
 
     class Lease {
-    public:
+      public:
         Lease(ConnectionPool* pool, MysqlPtr conn) : pool_(pool), conn_(std::move(conn)) {}
         Lease(Lease&& o) noexcept : pool_(o.pool_), conn_(std::move(o.conn_)) { o.pool_ = nullptr; }
         Lease& operator=(Lease&&) = delete;
         ~Lease();
         MYSQL* get() const { return conn_.get(); }
         void discard() { conn_.reset(); }  // broken: do not hand it out again
-    private:
+      private:
         ConnectionPool* pool_;
         MysqlPtr conn_;
     };
     Lease acquire();  // waits while every connection is busy; throws DbError if none can be opened
     const DbTarget& target() const { return target_; }
 
-private:
+  private:
     friend class Lease;
     void release(MysqlPtr conn);
     struct Idle {

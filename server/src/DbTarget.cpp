@@ -5,8 +5,7 @@
 
 namespace ovreta::server {
 
-std::string percentDecode(const std::string& s)
-{
+std::string percentDecode(const std::string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '%' && i + 2 < s.size() && std::isxdigit(static_cast<unsigned char>(s[i + 1])) &&
@@ -20,8 +19,7 @@ std::string percentDecode(const std::string& s)
     return out;
 }
 
-std::string percentEncode(const std::string& s)
-{
+std::string percentEncode(const std::string& s) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : s) {
@@ -36,8 +34,7 @@ std::string percentEncode(const std::string& s)
     return out;
 }
 
-DbTarget DbTarget::parse(const std::string& url)
-{
+DbTarget DbTarget::parse(const std::string& url) {
     DbTarget t;
     std::string rest;
     for (const char* scheme : {"mysql://", "mariadb://"}) {
@@ -85,8 +82,10 @@ DbTarget DbTarget::parse(const std::string& url)
         const auto eq = kv.find('=');
         const std::string key = kv.substr(0, eq);
         const std::string value = eq == std::string::npos ? "" : percentDecode(kv.substr(eq + 1));
-        if (key == "socket") t.socket = value;
-        else if (!key.empty()) throw std::invalid_argument("database URL has an unknown option: " + key);
+        if (key == "socket")
+            t.socket = value;
+        else if (!key.empty())
+            throw std::invalid_argument("database URL has an unknown option: " + key);
         pos = amp + 1;
     }
     if (t.user.empty()) throw std::invalid_argument("database URL has no user name");
@@ -98,8 +97,7 @@ DbTarget DbTarget::parse(const std::string& url)
     return t;
 }
 
-std::string DbTarget::describe() const
-{
+std::string DbTarget::describe() const {
     std::string where = socket.empty() ? host + (port ? ":" + std::to_string(port) : "") : "unix:" + socket;
     return user + "@" + where + "/" + database;
 }

@@ -6,11 +6,11 @@ namespace ovreta::server {
 // Where a MariaDB/MySQL database is and how to log in.
 struct DbTarget {
     std::string host = "localhost";
-    unsigned port = 0;       // 0: the connector's default (3306)
+    unsigned port = 0;  // 0: the connector's default (3306)
     std::string user;
     std::string password;
     std::string database;
-    std::string socket;      // unix socket path; wins over host/port when set
+    std::string socket;  // unix socket path; wins over host/port when set
 
     // mysql://user:pass@host:port/name  or  mysql://user@localhost/name?socket=/path/to.sock
     // (user and password percent-encoded where needed). Throws std::invalid_argument.

@@ -2,8 +2,8 @@
 
 #include "StatementGuard.h"
 
-#include <httplib.h>
 #include <errmsg.h>
+#include <httplib.h>
 
 #include <arpa/inet.h>
 
@@ -19,8 +19,7 @@ constexpr size_t kMaxBody = 1024 * 1024;  // 1 MiB: far above any statement the 
 
 std::mutex logMutex;
 
-void logLine(const std::string& text)
-{
+void logLine(const std::string& text) {
     const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm tm{};
     localtime_r(&now, &tm);
@@ -30,27 +29,25 @@ void logLine(const std::string& text)
     std::cerr << stamp << " " << text << "\n";
 }
 
-std::string clip(const std::string& s, size_t max = 4000)
-{
+std::string clip(const std::string& s, size_t max = 4000) {
     return s.size() <= max ? s : s.substr(0, max) + "... (" + std::to_string(s.size()) + " bytes)";
 }
 
-int hexValue(char c)
-{
+int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-std::string formDecode(std::string_view s)
-{
+std::string formDecode(std::string_view s) {
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '+') {
             out.push_back(' ');
-        } else if (s[i] == '%' && i + 2 < s.size() + 0 && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
+        } else if (s[i] == '%' && i + 2 < s.size() + 0 && hexValue(s[i + 1]) >= 0 &&
+                   hexValue(s[i + 2]) >= 0) {
             out.push_back(static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2])));
             i += 2;
         } else {
@@ -61,8 +58,7 @@ std::string formDecode(std::string_view s)
 }
 
 // The value of the form field "sql"; nullopt when it is missing or given twice.
-std::optional<std::string> sqlField(const std::string& body)
-{
+std::optional<std::string> sqlField(const std::string& body) {
     std::optional<std::string> found;
     size_t pos = 0;
     while (pos <= body.size()) {
@@ -79,19 +75,25 @@ std::optional<std::string> sqlField(const std::string& body)
     return found;
 }
 
-std::string base64Decode(std::string_view in)
-{
+std::string base64Decode(std::string_view in) {
     std::string out;
     int val = 0, bits = -8;
     for (char ch : in) {
         int d;
-        if (ch >= 'A' && ch <= 'Z') d = ch - 'A';
-        else if (ch >= 'a' && ch <= 'z') d = ch - 'a' + 26;
-        else if (ch >= '0' && ch <= '9') d = ch - '0' + 52;
-        else if (ch == '+' || ch == '-') d = 62;
-        else if (ch == '/' || ch == '_') d = 63;
-        else if (ch == '=') break;
-        else continue;
+        if (ch >= 'A' && ch <= 'Z')
+            d = ch - 'A';
+        else if (ch >= 'a' && ch <= 'z')
+            d = ch - 'a' + 26;
+        else if (ch >= '0' && ch <= '9')
+            d = ch - '0' + 52;
+        else if (ch == '+' || ch == '-')
+            d = 62;
+        else if (ch == '/' || ch == '_')
+            d = 63;
+        else if (ch == '=')
+            break;
+        else
+            continue;
         val = (val << 6) + d;
         bits += 6;
         if (bits >= 0) {
@@ -102,16 +104,14 @@ std::string base64Decode(std::string_view in)
     return out;
 }
 
-void reply(httplib::Response& res, int status, const std::string& text)
-{
+void reply(httplib::Response& res, int status, const std::string& text) {
     res.status = status;
     res.set_content(text, "text/plain; charset=utf-8");
 }
 
 }  // namespace
 
-bool isLoopbackHost(const std::string& host)
-{
+bool isLoopbackHost(const std::string& host) {
     if (host == "localhost") return true;
     in_addr a4{};
     if (inet_pton(AF_INET, host.c_str(), &a4) == 1) return (ntohl(a4.s_addr) >> 24) == 127;
@@ -126,10 +126,10 @@ struct Endpoint::Impl {
     const Credentials* credentials;
     std::unique_ptr<httplib::Server> server;
 
-    Impl(EndpointConfig c, ConnectionPool& p, const Credentials* cr) : config(std::move(c)), pool(p), credentials(cr) {}
+    Impl(EndpointConfig c, ConnectionPool& p, const Credentials* cr)
+        : config(std::move(c)), pool(p), credentials(cr) {}
 
-    bool authorised(const httplib::Request& req) const
-    {
+    bool authorised(const httplib::Request& req) const {
         if (config.noAuth) return true;
         const std::string header = req.get_header_value("Authorization");
         if (header.size() < 6 || strncasecmp(header.c_str(), "Basic ", 6) != 0) return false;
@@ -139,8 +139,8 @@ struct Endpoint::Impl {
         return credentials && credentials->verify(decoded.substr(0, colon), decoded.substr(colon + 1));
     }
 
-    void handleSql(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader)
-    {
+    void handleSql(const httplib::Request& req, httplib::Response& res,
+                   const httplib::ContentReader& reader) {
         if (!authorised(req)) {
             res.set_header("WWW-Authenticate", "Basic realm=\"ovreta\", charset=\"UTF-8\"");
             reply(res, 401, "unauthorized");
@@ -192,7 +192,8 @@ struct Endpoint::Impl {
                     if (gone) lease.discard();
                     // Only "gone away" is retried: the statement never reached the server then.
                     if (e.code == CR_SERVER_GONE_ERROR && attempt == 0) continue;
-                    logLine("sql error " + std::to_string(e.code) + ": " + e.what() + " -- statement: " + clip(verdict.statement));
+                    logLine("sql error " + std::to_string(e.code) + ": " + e.what() +
+                            " -- statement: " + clip(verdict.statement));
                     reply(res, gone ? 503 : 500, "SQL error " + std::to_string(e.code));
                     return;
                 }
@@ -206,11 +207,12 @@ struct Endpoint::Impl {
 };
 
 Endpoint::Endpoint(EndpointConfig config, ConnectionPool& pool, const Credentials* credentials)
-    : impl_(std::make_unique<Impl>(std::move(config), pool, credentials))
-{
+    : impl_(std::make_unique<Impl>(std::move(config), pool, credentials)) {
     auto& c = impl_->config;
-    if (!c.tlsCert.empty()) impl_->server = std::make_unique<httplib::SSLServer>(c.tlsCert.c_str(), c.tlsKey.c_str());
-    else impl_->server = std::make_unique<httplib::Server>();
+    if (!c.tlsCert.empty())
+        impl_->server = std::make_unique<httplib::SSLServer>(c.tlsCert.c_str(), c.tlsKey.c_str());
+    else
+        impl_->server = std::make_unique<httplib::Server>();
     auto& srv = *impl_->server;
     const int threads = c.threads > 0 ? c.threads : 1;
     srv.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
@@ -221,16 +223,14 @@ Endpoint::Endpoint(EndpointConfig config, ConnectionPool& pool, const Credential
     srv.set_write_timeout(30, 0);
     srv.set_tcp_nodelay(true);
     Impl* impl = impl_.get();
-    srv.Post("/sql", [impl](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-        impl->handleSql(req, res, reader);
-    });
+    srv.Post("/sql", [impl](const httplib::Request& req, httplib::Response& res,
+                            const httplib::ContentReader& reader) { impl->handleSql(req, res, reader); });
     srv.Get("/health", [](const httplib::Request&, httplib::Response& res) { reply(res, 200, "ok"); });
 }
 
 Endpoint::~Endpoint() = default;
 
-bool Endpoint::run(const std::function<void()>& onListening)
-{
+bool Endpoint::run(const std::function<void()>& onListening) {
     auto& srv = *impl_->server;
     if (!srv.is_valid()) {
         logLine("cannot set up TLS with the given certificate and key");

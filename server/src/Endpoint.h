@@ -20,14 +20,14 @@ struct EndpointConfig {
 // POST /sql: one statement per request, run through the pool (see README "Configuration").
 // GET /health: "ok" without credentials, for proxies and start-up checks; tells nothing else.
 class Endpoint {
-public:
+  public:
     Endpoint(EndpointConfig config, ConnectionPool& pool, const Credentials* credentials);
     ~Endpoint();
     // Binds and serves until stop(); false if the address cannot be bound.
     bool run(const std::function<void()>& onListening);
     void stop();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -2,11 +2,11 @@
 
 #include "Database.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -24,15 +24,15 @@ namespace fs = std::filesystem;
 namespace ovreta::server {
 namespace {
 
-std::string findProgram(const std::vector<std::string>& names)
-{
+std::string findProgram(const std::vector<std::string>& names) {
     std::vector<std::string> dirs;
     if (const char* path = std::getenv("PATH")) {
         std::stringstream ss(path);
         std::string d;
         while (std::getline(ss, d, ':')) dirs.push_back(d);
     }
-    for (const char* d : {"/usr/sbin", "/usr/bin", "/usr/libexec", "/usr/local/sbin", "/usr/local/bin"}) dirs.push_back(d);
+    for (const char* d : {"/usr/sbin", "/usr/bin", "/usr/libexec", "/usr/local/sbin", "/usr/local/bin"})
+        dirs.push_back(d);
     for (const auto& n : names) {
         for (const auto& d : dirs) {
             const std::string p = d + "/" + n;
@@ -42,8 +42,7 @@ std::string findProgram(const std::vector<std::string>& names)
     throw std::runtime_error("cannot find " + names.front() + " (install mariadb-server)");
 }
 
-std::string tail(const std::string& path, size_t lines = 20)
-{
+std::string tail(const std::string& path, size_t lines = 20) {
     std::ifstream in(path);
     std::vector<std::string> all;
     std::string l;
@@ -53,8 +52,7 @@ std::string tail(const std::string& path, size_t lines = 20)
     return out;
 }
 
-pid_t spawn(const std::vector<std::string>& args, const std::string& logFile, bool dieWithParent)
-{
+pid_t spawn(const std::vector<std::string>& args, const std::string& logFile, bool dieWithParent) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -84,8 +82,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& logFile, bo
 
 bool isRoot() { return geteuid() == 0; }
 
-std::string userName()
-{
+std::string userName() {
     if (const char* u = std::getenv("USER")) return u;
     return "mysql";
 }
@@ -94,23 +91,20 @@ std::string userName()
 
 PrivateMariaDb::PrivateMariaDb(std::string dir) : dir_(std::move(dir)) {}
 
-PrivateMariaDb::~PrivateMariaDb()
-{
+PrivateMariaDb::~PrivateMariaDb() {
     try {
         stop();
     } catch (...) {
     }
 }
 
-std::string PrivateMariaDb::defaultDir()
-{
+std::string PrivateMariaDb::defaultDir() {
     if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/ovreta";
     if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/ovreta";
     throw std::runtime_error("no --datadir given and neither XDG_DATA_HOME nor HOME is set");
 }
 
-std::string PrivateMariaDb::socketPath() const
-{
+std::string PrivateMariaDb::socketPath() const {
     // sun_path holds 108 bytes. A deep folder gets its socket in a private temp folder instead,
     // whose name is remembered in the data folder so helpers (merchant add) find it.
     const std::string inside = dir_ + "/mysqld.sock";
@@ -121,8 +115,7 @@ std::string PrivateMariaDb::socketPath() const
     return {};
 }
 
-bool PrivateMariaDb::answers() const
-{
+bool PrivateMariaDb::answers() const {
     if (socket_.empty() || !fs::exists(socket_)) return false;
     DbTarget t;
     t.user = "root";
@@ -135,8 +128,7 @@ bool PrivateMariaDb::answers() const
     }
 }
 
-void PrivateMariaDb::start()
-{
+void PrivateMariaDb::start() {
     fs::create_directories(dir_);
     dir_ = fs::canonical(dir_).string();
     ::chmod(dir_.c_str(), 0700);
@@ -161,9 +153,10 @@ void PrivateMariaDb::start()
         fs::create_directories(data);
         std::cerr << "ovreta-server: initialising a private MariaDB in " << data << "\n";
         const std::string install = findProgram({"mariadb-install-db", "mysql_install_db"});
-        const pid_t pid = spawn({install, "--no-defaults", "--datadir=" + data, "--auth-root-authentication-method=normal",
-                                 "--skip-test-db", "--user=" + (isRoot() ? std::string("root") : userName())},
-                                dir_ + "/install.log", true);
+        const pid_t pid =
+            spawn({install, "--no-defaults", "--datadir=" + data, "--auth-root-authentication-method=normal",
+                   "--skip-test-db", "--user=" + (isRoot() ? std::string("root") : userName())},
+                  dir_ + "/install.log", true);
         int status = 0;
         waitpid(pid, &status, 0);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -202,11 +195,11 @@ void PrivateMariaDb::start()
     root.user = "root";
     root.socket = socket_;
     auto conn = openConnection(root, false, false);
-    execAll(conn.get(), "CREATE DATABASE IF NOT EXISTS ovreta CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+    execAll(conn.get(),
+            "CREATE DATABASE IF NOT EXISTS ovreta CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
 }
 
-void PrivateMariaDb::stop()
-{
+void PrivateMariaDb::stop() {
     if (child_ <= 0) return;
     ::kill(child_, SIGTERM);  // mariadbd shuts down cleanly on SIGTERM
     int status = 0;
@@ -222,8 +215,7 @@ void PrivateMariaDb::stop()
     child_ = -1;
 }
 
-DbTarget PrivateMariaDb::adminTarget() const
-{
+DbTarget PrivateMariaDb::adminTarget() const {
     DbTarget t;
     t.user = "root";
     t.socket = socket_;

@@ -11,7 +11,7 @@ namespace ovreta::server {
 // unix socket (no TCP), stopped with us. The folder is kept private (0700) because its root
 // account has no password: whoever can reach the socket is the administrator.
 class PrivateMariaDb {
-public:
+  public:
     explicit PrivateMariaDb(std::string dir);
     ~PrivateMariaDb();  // stops the child if we started it
     PrivateMariaDb(const PrivateMariaDb&) = delete;
@@ -26,7 +26,7 @@ public:
 
     static std::string defaultDir();  // $XDG_DATA_HOME/ovreta, else ~/.local/share/ovreta
 
-private:
+  private:
     std::string socketPath() const;
     bool answers() const;
     std::string dir_;

@@ -8,8 +8,7 @@ namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; }
 
-std::string upper(std::string_view s)
-{
+std::string upper(std::string_view s) {
     std::string out(s);
     for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return out;
@@ -17,18 +16,22 @@ std::string upper(std::string_view s)
 
 // Skips blanks and ordinary comments from pos; returns the new position or npos when a comment
 // is executable or unterminated.
-size_t skipSpaceAndComments(std::string_view s, size_t pos, std::string& reason)
-{
+size_t skipSpaceAndComments(std::string_view s, size_t pos, std::string& reason) {
     while (pos < s.size()) {
         const char c = s[pos];
-        if (isSpace(c)) { ++pos; continue; }
-        if (c == '#' || (c == '-' && pos + 1 < s.size() && s[pos + 1] == '-' &&
-                         (pos + 2 >= s.size() || isSpace(s[pos + 2]) || static_cast<unsigned char>(s[pos + 2]) < 0x20))) {
+        if (isSpace(c)) {
+            ++pos;
+            continue;
+        }
+        if (c == '#' ||
+            (c == '-' && pos + 1 < s.size() && s[pos + 1] == '-' &&
+             (pos + 2 >= s.size() || isSpace(s[pos + 2]) || static_cast<unsigned char>(s[pos + 2]) < 0x20))) {
             while (pos < s.size() && s[pos] != '\n') ++pos;
             continue;
         }
         if (c == '/' && pos + 1 < s.size() && s[pos + 1] == '*') {
-            if (pos + 2 < s.size() && (s[pos + 2] == '!' || (s[pos + 2] == 'M' && pos + 3 < s.size() && s[pos + 3] == '!'))) {
+            if (pos + 2 < s.size() &&
+                (s[pos + 2] == '!' || (s[pos + 2] == 'M' && pos + 3 < s.size() && s[pos + 3] == '!'))) {
                 reason = "executable comment";
                 return std::string_view::npos;
             }
@@ -46,8 +49,7 @@ size_t skipSpaceAndComments(std::string_view s, size_t pos, std::string& reason)
 }
 
 // Reads one word (or backtick-quoted name) at pos; empty if none.
-std::string readWord(std::string_view s, size_t& pos)
-{
+std::string readWord(std::string_view s, size_t& pos) {
     if (pos < s.size() && s[pos] == '`') {
         const size_t end = s.find('`', pos + 1);
         if (end == std::string_view::npos) return {};
@@ -62,8 +64,7 @@ std::string readWord(std::string_view s, size_t& pos)
 
 }  // namespace
 
-GuardVerdict checkStatement(std::string_view sql)
-{
+GuardVerdict checkStatement(std::string_view sql) {
     GuardVerdict v;
     // Pass 1: find the end of the first statement, following literals and comments.
     size_t pos = 0;
@@ -78,9 +79,15 @@ GuardVerdict checkStatement(std::string_view sql)
             ++pos;
             bool closed = false;
             while (pos < sql.size()) {
-                if (sql[pos] == '\\' && q != '`') { pos += 2; continue; }
+                if (sql[pos] == '\\' && q != '`') {
+                    pos += 2;
+                    continue;
+                }
                 if (sql[pos] == q) {
-                    if (pos + 1 < sql.size() && sql[pos + 1] == q) { pos += 2; continue; }
+                    if (pos + 1 < sql.size() && sql[pos + 1] == q) {
+                        pos += 2;
+                        continue;
+                    }
                     ++pos;
                     closed = true;
                     break;
@@ -96,7 +103,10 @@ GuardVerdict checkStatement(std::string_view sql)
         if (c == '#' || c == '-' || c == '/') {
             const size_t next = skipSpaceAndComments(sql, pos, v.reason);
             if (next == std::string_view::npos) return v;
-            if (next != pos) { pos = next; continue; }
+            if (next != pos) {
+                pos = next;
+                continue;
+            }
         }
         if (c == ';') {
             end = pos;
@@ -119,10 +129,14 @@ GuardVerdict checkStatement(std::string_view sql)
     size_t p = skipSpaceAndComments(stmt, 0, v.reason);
     if (p == std::string_view::npos) return v;
     const std::string first = upper(readWord(stmt, p));
-    if (first == "SELECT") v.kind = StatementKind::Select;
-    else if (first == "INSERT") v.kind = StatementKind::Insert;
-    else if (first == "UPDATE") v.kind = StatementKind::Update;
-    else if (first == "DELETE") v.kind = StatementKind::Delete;
+    if (first == "SELECT")
+        v.kind = StatementKind::Select;
+    else if (first == "INSERT")
+        v.kind = StatementKind::Insert;
+    else if (first == "UPDATE")
+        v.kind = StatementKind::Update;
+    else if (first == "DELETE")
+        v.kind = StatementKind::Delete;
     else if (first == "CALL") {
         v.kind = StatementKind::Call;
         p = skipSpaceAndComments(stmt, p, v.reason);

@@ -69,13 +69,13 @@ struct Args {
     std::set<std::string> flags;
 };
 
-const std::set<std::string> kValueOptions = {"--listen", "--db", "--db-client", "--datadir", "--credentials", "--tls-cert",
-                                             "--tls-key", "--threads", "--id", "--name", "--admin-user",
-                                             "--admin-password-file", "--user", "--password-file"};
+const std::set<std::string> kValueOptions = {
+    "--listen",  "--db",           "--db-client", "--datadir", "--credentials", "--tls-cert",
+    "--tls-key", "--threads",      "--id",        "--name",    "--admin-user",  "--admin-password-file",
+    "--user",    "--password-file"};
 const std::set<std::string> kFlagOptions = {"--no-auth", "--demo", "--help", "-h"};
 
-Args parseArgs(int argc, char** argv)
-{
+Args parseArgs(int argc, char** argv) {
     Args a;
     for (int i = 1; i < argc; ++i) {
         std::string s = argv[i];
@@ -105,14 +105,12 @@ Args parseArgs(int argc, char** argv)
     return a;
 }
 
-std::string value(const Args& a, const std::string& key, const std::string& fallback = {})
-{
+std::string value(const Args& a, const std::string& key, const std::string& fallback = {}) {
     const auto it = a.values.find(key);
     return it == a.values.end() ? fallback : it->second;
 }
 
-std::string readFirstLine(const std::string& path)
-{
+std::string readFirstLine(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot read " + path);
     std::string line;
@@ -122,9 +120,9 @@ std::string readFirstLine(const std::string& path)
     return line;
 }
 
-std::string defaultConfigCredentials()
-{
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return std::string(x) + "/ovreta/credentials";
+std::string defaultConfigCredentials() {
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+        return std::string(x) + "/ovreta/credentials";
     if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.config/ovreta/credentials";
     return "credentials";
 }
@@ -136,8 +134,7 @@ struct DatabaseChoice {
     std::string credentialsDefault;
 };
 
-DatabaseChoice chooseDatabase(const Args& a)
-{
+DatabaseChoice chooseDatabase(const Args& a) {
     DatabaseChoice c;
     if (a.values.count("--db")) {
         if (a.values.count("--datadir")) throw std::invalid_argument("--db and --datadir exclude each other");
@@ -160,31 +157,35 @@ DatabaseChoice chooseDatabase(const Args& a)
     return c;
 }
 
-std::pair<std::string, int> parseListen(const std::string& s)
-{
+std::pair<std::string, int> parseListen(const std::string& s) {
     const auto colon = s.rfind(':');
     if (colon == std::string::npos) throw std::invalid_argument("--listen wants HOST:PORT");
     std::string host = s.substr(0, colon);
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     const int port = std::atoi(s.substr(colon + 1).c_str());
-    if (host.empty() || port <= 0 || port > 65535) throw std::invalid_argument("--listen wants HOST:PORT, got " + s);
+    if (host.empty() || port <= 0 || port > 65535)
+        throw std::invalid_argument("--listen wants HOST:PORT, got " + s);
     return {host, port};
 }
 
-int serve(const Args& a)
-{
+int serve(const Args& a) {
     EndpointConfig cfg;
     std::tie(cfg.host, cfg.port) = parseListen(value(a, "--listen", "127.0.0.1:8765"));
     cfg.threads = std::atoi(value(a, "--threads", "32").c_str());
-    if (cfg.threads < 1 || cfg.threads > 1024) throw std::invalid_argument("--threads wants a number from 1 to 1024");
+    if (cfg.threads < 1 || cfg.threads > 1024)
+        throw std::invalid_argument("--threads wants a number from 1 to 1024");
     cfg.noAuth = a.flags.count("--no-auth") > 0;
     cfg.tlsCert = value(a, "--tls-cert");
     cfg.tlsKey = value(a, "--tls-key");
     const bool loopback = isLoopbackHost(cfg.host);
-    if (cfg.tlsCert.empty() != cfg.tlsKey.empty()) throw std::invalid_argument("--tls-cert and --tls-key go together");
-    if (cfg.noAuth && !loopback) throw std::invalid_argument("--no-auth is allowed on a loopback address only");
+    if (cfg.tlsCert.empty() != cfg.tlsKey.empty())
+        throw std::invalid_argument("--tls-cert and --tls-key go together");
+    if (cfg.noAuth && !loopback)
+        throw std::invalid_argument("--no-auth is allowed on a loopback address only");
     if (!loopback && cfg.tlsCert.empty())
-        throw std::invalid_argument("the address " + cfg.host + " is not loopback: it needs --tls-cert and --tls-key (plain HTTP is for loopback only)");
+        throw std::invalid_argument(
+            "the address " + cfg.host +
+            " is not loopback: it needs --tls-cert and --tls-key (plain HTTP is for loopback only)");
 
     // Signals go to one waiting thread; every other thread starts with them blocked.
     sigset_t stopSignals;
@@ -200,7 +201,8 @@ int serve(const Args& a)
     {
         auto admin = openConnection(db.admin, true);
         migrateSchema(admin.get());
-        client = a.values.count("--db-client") ? DbTarget::parse(value(a, "--db-client")) : ensureClientAccount(admin.get(), db.admin);
+        client = a.values.count("--db-client") ? DbTarget::parse(value(a, "--db-client"))
+                                               : ensureClientAccount(admin.get(), db.admin);
     }
     ConnectionPool pool(client, static_cast<size_t>(cfg.threads));
     { auto probe = pool.acquire(); }  // fail now, not at the first request, if the account cannot log in
@@ -214,7 +216,10 @@ int serve(const Args& a)
         const std::string path = value(a, "--credentials", db.credentialsDefault);
         credentials.emplace(Credentials::load(path));
         if (credentials->empty()) {
-            if (!loopback) throw std::runtime_error("no users in " + path + "; add one with: ovreta-server user add --credentials " + path + " --user NAME");
+            if (!loopback)
+                throw std::runtime_error("no users in " + path +
+                                         "; add one with: ovreta-server user add --credentials " + path +
+                                         " --user NAME");
             const std::string password = randomPassword();
             std::filesystem::create_directories(std::filesystem::absolute(path).parent_path());
             Credentials::setUser(path, "ovreta", password);
@@ -232,8 +237,8 @@ int serve(const Args& a)
         if (sig != 0) endpoint.stop();
     });
     const bool ok = endpoint.run([&] {
-        std::cout << "ovreta-server: listening on " << scheme << "://" << base << (cfg.noAuth ? " (no authentication)" : "")
-                  << std::endl;
+        std::cout << "ovreta-server: listening on " << scheme << "://" << base
+                  << (cfg.noAuth ? " (no authentication)" : "") << std::endl;
     });
     if (!ok) {
         std::cerr << "ovreta-server: cannot listen on " << cfg.host << ":" << cfg.port << "\n";
@@ -247,8 +252,7 @@ int serve(const Args& a)
     return 0;
 }
 
-int merchantAdd(const Args& a)
-{
+int merchantAdd(const Args& a) {
     MerchantSpec spec;
     if (!a.values.count("--id") || !a.values.count("--name") || !a.values.count("--admin-user"))
         throw std::invalid_argument("merchant add needs --id, --name and --admin-user");
@@ -271,17 +275,18 @@ int merchantAdd(const Args& a)
     std::cout << "ovreta-server: merchant " << spec.id << " \"" << spec.name << "\" provisioned"
               << (spec.demo ? " with the demo restaurant" : "") << "\n";
     if (generated)
-        std::cout << "  administrator login: merchant " << spec.id << ", user " << spec.adminUser << ", password "
-                  << spec.adminPassword << " (shown this once)\n";
+        std::cout << "  administrator login: merchant " << spec.id << ", user " << spec.adminUser
+                  << ", password " << spec.adminPassword << " (shown this once)\n";
     return 0;
 }
 
-int userAdd(const Args& a)
-{
+int userAdd(const Args& a) {
     const std::string user = value(a, "--user");
     if (user.empty()) throw std::invalid_argument("user add needs --user");
     std::string path = value(a, "--credentials");
-    if (path.empty()) path = a.values.count("--datadir") ? value(a, "--datadir") + "/credentials" : PrivateMariaDb::defaultDir() + "/credentials";
+    if (path.empty())
+        path = a.values.count("--datadir") ? value(a, "--datadir") + "/credentials"
+                                           : PrivateMariaDb::defaultDir() + "/credentials";
     std::string password;
     bool generated = false;
     if (a.values.count("--password-file")) {
@@ -299,21 +304,25 @@ int userAdd(const Args& a)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     try {
         const Args a = parseArgs(argc, argv);
         if (a.flags.count("--help") || a.flags.count("-h")) {
             std::cout << kUsage;
             return 0;
         }
-        if (mysql_library_init(0, nullptr, nullptr) != 0) throw std::runtime_error("cannot initialise the MariaDB connector");
+        if (mysql_library_init(0, nullptr, nullptr) != 0)
+            throw std::runtime_error("cannot initialise the MariaDB connector");
         int rc = 0;
         const auto& p = a.positional;
-        if (p.empty() || (p.size() == 1 && p[0] == "serve")) rc = serve(a);
-        else if (p.size() == 2 && p[0] == "merchant" && p[1] == "add") rc = merchantAdd(a);
-        else if (p.size() == 2 && p[0] == "user" && p[1] == "add") rc = userAdd(a);
-        else throw std::invalid_argument("unknown command (see --help)");
+        if (p.empty() || (p.size() == 1 && p[0] == "serve"))
+            rc = serve(a);
+        else if (p.size() == 2 && p[0] == "merchant" && p[1] == "add")
+            rc = merchantAdd(a);
+        else if (p.size() == 2 && p[0] == "user" && p[1] == "add")
+            rc = userAdd(a);
+        else
+            throw std::invalid_argument("unknown command (see --help)");
         mysql_library_end();
         return rc;
     } catch (const std::invalid_argument& e) {

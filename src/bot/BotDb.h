@@ -2,11 +2,11 @@
 // The bot's road to the endpoint. Every failure (transport, "sql_erro", a reply that does not
 // parse) is raised as SqlError, so a handler stops right there and the dispatcher drops the
 // message silently, keeping the stage stored before.
-#include "data/TTabelas.h"
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <functional>
+#include "data/TTabelas.h"
 
 namespace ovreta::bot {
 
@@ -14,7 +14,7 @@ namespace ovreta::bot {
 using StatementObserver = std::function<void(const QString& sql, qint64 elapsedNs)>;
 
 class BotDb {
-public:
+  public:
     explicit BotDb(const TTabelas& db) : m_db(db) {}
 
     void setObserver(StatementObserver o) { m_observer = std::move(o); }
@@ -33,7 +33,7 @@ public:
     // A write whose failure is not worth stopping for (undo steps); true when it went through.
     bool tryWrite(const QString& sql) const noexcept;
 
-private:
+  private:
     SqlResult execute(const QString& sql) const;
 
     const TTabelas& m_db;

@@ -5,13 +5,13 @@
 // UI-free and single-threaded: the owner calls it from one thread at a time (the bot worker,
 // the headless runner or a test). Nothing is shared between messages except what is stored on
 // the server, so the context snapshot can be swapped between two messages.
-#include "bot/BotDb.h"
-#include "data/TContexto.h"
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <functional>
+#include "bot/BotDb.h"
+#include "data/TContexto.h"
 
 namespace ovreta::bot {
 
@@ -56,9 +56,9 @@ struct BotOutcome {
 };
 
 class TBotEngine {
-public:
-    TBotEngine(const TTabelas& db, SendFunction send, ContextSnapshot ctx,
-               ClockFunction clock = {}, int greetingDelayMs = 2000, SleepFunction sleep = {});
+  public:
+    TBotEngine(const TTabelas& db, SendFunction send, ContextSnapshot ctx, ClockFunction clock = {},
+               int greetingDelayMs = 2000, SleepFunction sleep = {});
 
     void setContext(ContextSnapshot ctx) { m_ctx = std::move(ctx); }
     const ContextSnapshot& context() const { return m_ctx; }
@@ -66,8 +66,7 @@ public:
     void setStatementObserver(StatementObserver o) { m_db.setObserver(std::move(o)); }
 
     // Handles one incoming message of a private chat. Never throws.
-    BotOutcome AutoResposta(const QString& AChatID, const QString& AMessageBody,
-                            const QString& AMessageT);
+    BotOutcome AutoResposta(const QString& AChatID, const QString& AMessageBody, const QString& AMessageT);
     // The stage stored for a chat ("" when the chat has none). Throws SqlError.
     QString StoredStage(const QString& AChatID) const;
     // The last message time stamp handled in a chat ("" when none). Throws SqlError.
@@ -91,7 +90,7 @@ public:
     QString ExecutaMenuObservacao(const QString& AChatID, const QString& Mensagem);
     QString ExecutaMenuConfirmaPedido(const QString& AChatID, const QString& Mensagem);
 
-private:
+  private:
     using Handler = QString (TBotEngine::*)(const QString&, const QString&);
     static Handler HandlerOf(const QString& stage);
 
@@ -101,11 +100,11 @@ private:
     // Pieces shared by several stages.
     void Send(const QString& AChatID, const QString& text);
     QString Fill(const QString& tmpl, const QVector<QPair<QString, QString>>& values = {}) const;
-    bool ListById() const;                       // bot_list_command "s"
-    QString Merchant() const;                    // the merchant code as a literal
+    bool ListById() const;     // bot_list_command "s"
+    QString Merchant() const;  // the merchant code as a literal
     QString ChatWhere(const QString& AChatID, const QString& table = {}) const;
     QString TempOrderField(const QString& AChatID, const QString& column) const;  // subquery
-    QString RegisteredClientName(const QString& AChatID) const;  // "" when not registered
+    QString RegisteredClientName(const QString& AChatID) const;                   // "" when not registered
     QString StoredCategoryChoice(const QString& AChatID) const;
     qint64 TempOrderId(const QString& AChatID) const;  // throws when there is none
     QJsonArray CartLines(const QString& AChatID) const;

@@ -19,8 +19,7 @@ struct SaidaOption {
 
 // The ways of serving that the establishment offers, in their fixed order; option n is the
 // n-th of them.
-QVector<SaidaOption> SaidaOptions(const QString& services)
-{
+QVector<SaidaOption> SaidaOptions(const QString& services) {
     QVector<SaidaOption> out;
     if (services.contains(QLatin1String("entrega")))
         out.push_back({Saida::Entrega, QStringLiteral("Entregar no endereço")});
@@ -33,19 +32,18 @@ QVector<SaidaOption> SaidaOptions(const QString& services)
 
 }  // namespace
 
-QString TBotEngine::ExecutaCadastroNomeCliente(const QString& AChatID, const QString& Mensagem)
-{
+QString TBotEngine::ExecutaCadastroNomeCliente(const QString& AChatID, const QString& Mensagem) {
     if (Mensagem.toUpper() == QLatin1String("V")) {
         ExecutaMenuPosCompra(AChatID, QString());
         return Stage::MenuPosCompra;
     }
-    m_db.write("UPDATE mt_bot_interaction SET name = " + Sql::Text(Mensagem) + " WHERE " + ChatWhere(AChatID));
+    m_db.write("UPDATE mt_bot_interaction SET name = " + Sql::Text(Mensagem) + " WHERE " +
+               ChatWhere(AChatID));
     ExecutaMenuTipoRetirada(AChatID, QString());
     return Stage::MenuTipoRetirada;
 }
 
-QString TBotEngine::ExecutaMenuTipoRetirada(const QString& AChatID, const QString& Mensagem)
-{
+QString TBotEngine::ExecutaMenuTipoRetirada(const QString& AChatID, const QString& Mensagem) {
     const BotTexts& t = m_ctx->texts;
     if (Mensagem.toUpper() == QLatin1String("V")) {
         if (!RegisteredClientName(AChatID).isEmpty()) {
@@ -61,18 +59,20 @@ QString TBotEngine::ExecutaMenuTipoRetirada(const QString& AChatID, const QStrin
     if (n && *n >= 1 && *n <= options.size()) {
         const QString orderId = Sql::Int(TempOrderId(AChatID));
         switch (options.at(int(*n - 1)).kind) {
-        case Saida::Entrega:
-            m_db.write("UPDATE mt_bot_order_temp SET type_out = 'Entrega' WHERE id = " + orderId);
-            return ExecutaMenuConfirmaEndereco(AChatID, QString());
-        case Saida::Retirada:
-        case Saida::Mesa: {
-            // A fee picked up while looking at districts must not follow the order to the
-            // counter or the table.
-            const QString typeOut = options.at(int(*n - 1)).kind == Saida::Retirada ? QStringLiteral("Retirada") : QStringLiteral("Mesa");
-            m_db.write("UPDATE mt_bot_order_temp SET type_out = " + Sql::Text(typeOut)
-                       + ", address_id = 0, delivery_fee = 0, total = subtotal WHERE id = " + orderId);
-            return ExecutaMenuPagamento(AChatID, QString());
-        }
+            case Saida::Entrega:
+                m_db.write("UPDATE mt_bot_order_temp SET type_out = 'Entrega' WHERE id = " + orderId);
+                return ExecutaMenuConfirmaEndereco(AChatID, QString());
+            case Saida::Retirada:
+            case Saida::Mesa: {
+                // A fee picked up while looking at districts must not follow the order to the
+                // counter or the table.
+                const QString typeOut = options.at(int(*n - 1)).kind == Saida::Retirada
+                                            ? QStringLiteral("Retirada")
+                                            : QStringLiteral("Mesa");
+                m_db.write("UPDATE mt_bot_order_temp SET type_out = " + Sql::Text(typeOut) +
+                           ", address_id = 0, delivery_fee = 0, total = subtotal WHERE id = " + orderId);
+                return ExecutaMenuPagamento(AChatID, QString());
+            }
         }
     }
 
@@ -83,8 +83,7 @@ QString TBotEngine::ExecutaMenuTipoRetirada(const QString& AChatID, const QStrin
     return Stage::MenuTipoRetirada;
 }
 
-QString TBotEngine::ExecutaMenuConfirmaEndereco(const QString& AChatID, const QString& Mensagem)
-{
+QString TBotEngine::ExecutaMenuConfirmaEndereco(const QString& AChatID, const QString& Mensagem) {
     const BotTexts& t = m_ctx->texts;
     if (Mensagem.toUpper() == QLatin1String("V")) {
         ExecutaMenuTipoRetirada(AChatID, QString());
@@ -93,14 +92,20 @@ QString TBotEngine::ExecutaMenuConfirmaEndereco(const QString& AChatID, const QS
 
     const QString m = Merchant();
     QJsonArray addresses = m_db.rows(
-        "SELECT mt_client_address.id AS address_id, mt_client_address.address AS client_address, mt_district.id AS "
-        "d_district_id, mt_district.name AS district_name, mt_client_address.major AS address_major, mt_district.tax "
-        "AS district_tax, " + TempOrderField(AChatID, QStringLiteral("subtotal")) + " AS subtotal, "
-        + TempOrderField(AChatID, QStringLiteral("id")) + " AS order_id FROM mt_client INNER JOIN mt_client_phone ON "
-        "mt_client_phone.client_id = mt_client.id INNER JOIN mt_client_address ON mt_client_address.client_id = "
+        "SELECT mt_client_address.id AS address_id, mt_client_address.address AS client_address, "
+        "mt_district.id AS "
+        "d_district_id, mt_district.name AS district_name, mt_client_address.major AS address_major, "
+        "mt_district.tax "
+        "AS district_tax, " +
+        TempOrderField(AChatID, QStringLiteral("subtotal")) + " AS subtotal, " +
+        TempOrderField(AChatID, QStringLiteral("id")) +
+        " AS order_id FROM mt_client INNER JOIN mt_client_phone ON "
+        "mt_client_phone.client_id = mt_client.id INNER JOIN mt_client_address ON "
+        "mt_client_address.client_id = "
         "mt_client.id LEFT JOIN mt_district ON mt_district.id = mt_client_address.district_id WHERE "
-        "mt_client.merchant_id = " + m + " AND mt_client_phone.phone LIKE " + Sql::LikeText(ChatIdToPhone(AChatID))
-        + " ORDER BY address_major DESC, address_id ASC");
+        "mt_client.merchant_id = " +
+        m + " AND mt_client_phone.phone LIKE " + Sql::LikeText(ChatIdToPhone(AChatID)) +
+        " ORDER BY address_major DESC, address_id ASC");
     if (addresses.isEmpty()) {
         ExecutaMenuBairro(AChatID, QString());
         return Stage::MenuBairro;
@@ -111,11 +116,13 @@ QString TBotEngine::ExecutaMenuConfirmaEndereco(const QString& AChatID, const QS
         const QJsonObject a = addresses.at(int(*n - 1)).toObject();
         const double tax = JsonFloat(a, QStringLiteral("district_tax"), 0);
         const double total = JsonFloat(a, QStringLiteral("subtotal"), 0) + tax;
-        m_db.write("UPDATE mt_bot_interaction SET address = " + Sql::Text(JsonStr(a, QStringLiteral("client_address"), QString()))
-                   + ", district_id = " + Sql::Int(JsonInt(a, QStringLiteral("d_district_id"), 0)) + " WHERE " + ChatWhere(AChatID));
-        m_db.write("UPDATE mt_bot_order_temp SET address_id = " + Sql::Int(JsonInt(a, QStringLiteral("address_id"), 0))
-                   + ", delivery_fee = " + Sql::Decimal(tax) + ", total = " + Sql::Decimal(total) + " WHERE id = "
-                   + Sql::Int(JsonInt(a, QStringLiteral("order_id"), 0)));
+        m_db.write("UPDATE mt_bot_interaction SET address = " +
+                   Sql::Text(JsonStr(a, QStringLiteral("client_address"), QString())) + ", district_id = " +
+                   Sql::Int(JsonInt(a, QStringLiteral("d_district_id"), 0)) + " WHERE " + ChatWhere(AChatID));
+        m_db.write("UPDATE mt_bot_order_temp SET address_id = " +
+                   Sql::Int(JsonInt(a, QStringLiteral("address_id"), 0)) +
+                   ", delivery_fee = " + Sql::Decimal(tax) + ", total = " + Sql::Decimal(total) +
+                   " WHERE id = " + Sql::Int(JsonInt(a, QStringLiteral("order_id"), 0)));
         return ExecutaMenuPagamento(AChatID, QString());
     }
     if (n && *n == addresses.size() + 1) {
@@ -127,16 +134,16 @@ QString TBotEngine::ExecutaMenuConfirmaEndereco(const QString& AChatID, const QS
     int i = 0;
     for (const auto& v : addresses) {
         const QJsonObject a = v.toObject();
-        list += "*[" + QString::number(++i) + "]* " + JsonStr(a, QStringLiteral("client_address"), QString()) + " - "
-            + JsonStr(a, QStringLiteral("district_name"), QString()) + kBr + kBr;
+        list += "*[" + QString::number(++i) + "]* " +
+                JsonStr(a, QStringLiteral("client_address"), QString()) + " - " +
+                JsonStr(a, QStringLiteral("district_name"), QString()) + kBr + kBr;
     }
     list += "*[" + QString::number(addresses.size() + 1) + QStringLiteral("] Novo endereço*");
     Send(AChatID, Fill(t.MsgMenuConfirmaEndereco, {{QStringLiteral("[enderecos]"), list}}));
     return Stage::MenuConfirmaEndereco;
 }
 
-QString TBotEngine::ExecutaMenuBairro(const QString& AChatID, const QString& Mensagem)
-{
+QString TBotEngine::ExecutaMenuBairro(const QString& AChatID, const QString& Mensagem) {
     const BotTexts& t = m_ctx->texts;
     if (Mensagem.toUpper() == QLatin1String("V")) {
         ExecutaMenuTipoRetirada(AChatID, QString());
@@ -144,29 +151,31 @@ QString TBotEngine::ExecutaMenuBairro(const QString& AChatID, const QString& Men
     }
 
     const bool byId = ListById();
-    const QString offered = "merchant_id = " + Merchant() + " AND active LIKE 'Sim' AND name NOT LIKE "
-        + Sql::LikeText(QStringLiteral("S/B"));
+    const QString offered = "merchant_id = " + Merchant() + " AND active LIKE 'Sim' AND name NOT LIKE " +
+                            Sql::LikeText(QStringLiteral("S/B"));
     if (!Mensagem.isEmpty()) {
         if (const std::optional<qint64> n = Sql::ParseWholeNumber(Mensagem)) {
-            QJsonArray r = m_db.rows("SELECT id, tax, " + TempOrderField(AChatID, QStringLiteral("subtotal"))
-                                     + " AS subtotal, " + TempOrderField(AChatID, QStringLiteral("id"))
-                                     + " AS order_id FROM mt_district WHERE " + offered
-                                     + (byId ? " AND id = " : " AND command = ") + Sql::Int(*n) + " ORDER BY id");
+            QJsonArray r = m_db.rows(
+                "SELECT id, tax, " + TempOrderField(AChatID, QStringLiteral("subtotal")) + " AS subtotal, " +
+                TempOrderField(AChatID, QStringLiteral("id")) + " AS order_id FROM mt_district WHERE " +
+                offered + (byId ? " AND id = " : " AND command = ") + Sql::Int(*n) + " ORDER BY id");
             if (!r.isEmpty()) {
                 const QJsonObject d = r.first().toObject();
                 const double tax = JsonFloat(d, QStringLiteral("tax"), 0);
-                m_db.write("UPDATE mt_bot_interaction SET district_id = " + Sql::Int(JsonInt(d, QStringLiteral("id"), 0))
-                           + " WHERE " + ChatWhere(AChatID));
-                m_db.write("UPDATE mt_bot_order_temp SET address_id = 0, delivery_fee = " + Sql::Decimal(tax)
-                           + ", total = " + Sql::Decimal(JsonFloat(d, QStringLiteral("subtotal"), 0) + tax)
-                           + " WHERE id = " + Sql::Int(JsonInt(d, QStringLiteral("order_id"), 0)));
+                m_db.write("UPDATE mt_bot_interaction SET district_id = " +
+                           Sql::Int(JsonInt(d, QStringLiteral("id"), 0)) + " WHERE " + ChatWhere(AChatID));
+                m_db.write(
+                    "UPDATE mt_bot_order_temp SET address_id = 0, delivery_fee = " + Sql::Decimal(tax) +
+                    ", total = " + Sql::Decimal(JsonFloat(d, QStringLiteral("subtotal"), 0) + tax) +
+                    " WHERE id = " + Sql::Int(JsonInt(d, QStringLiteral("order_id"), 0)));
                 Send(AChatID, Fill(t.MsgMenuCadastroEndereco));
                 return Stage::CadastraEnderecoCliente;
             }
         }
     }
 
-    QJsonArray r = m_db.rows("SELECT * FROM mt_district WHERE " + offered + (byId ? " ORDER BY id" : " ORDER BY command"));
+    QJsonArray r = m_db.rows("SELECT * FROM mt_district WHERE " + offered +
+                             (byId ? " ORDER BY id" : " ORDER BY command"));
     if (r.isEmpty()) {
         Send(AChatID, QStringLiteral("Nenhum bairro encontrado") + kBr + t.FMsgDivisor + kBr + t.FMsgVoltar);
     } else {
@@ -174,22 +183,22 @@ QString TBotEngine::ExecutaMenuBairro(const QString& AChatID, const QString& Men
         for (const auto& v : r) {
             const QJsonObject d = v.toObject();
             const double tax = JsonFloat(d, QStringLiteral("tax"), 0);
-            lines << "*[" + JsonStr(d, byId ? QStringLiteral("id") : QStringLiteral("command"), QString()) + "]* "
-                    + JsonStr(d, QStringLiteral("name"), QString()) + " "
-                    + (tax != 0 ? "(R$" + FormatMoney(tax) + ")" : QString());
+            lines << "*[" + JsonStr(d, byId ? QStringLiteral("id") : QStringLiteral("command"), QString()) +
+                         "]* " + JsonStr(d, QStringLiteral("name"), QString()) + " " +
+                         (tax != 0 ? "(R$" + FormatMoney(tax) + ")" : QString());
         }
         Send(AChatID, Fill(t.MsgMenuBairro, {{QStringLiteral("[bairros]"), lines.join(kBr)}}));
     }
     return Stage::MenuBairro;
 }
 
-QString TBotEngine::ExecutaMenuCadastroEndereco(const QString& AChatID, const QString& Mensagem)
-{
+QString TBotEngine::ExecutaMenuCadastroEndereco(const QString& AChatID, const QString& Mensagem) {
     if (Mensagem.toUpper() == QLatin1String("V")) {
         ExecutaMenuBairro(AChatID, QString());
         return Stage::MenuBairro;
     }
-    m_db.write("UPDATE mt_bot_interaction SET address = " + Sql::Text(Mensagem) + " WHERE " + ChatWhere(AChatID));
+    m_db.write("UPDATE mt_bot_interaction SET address = " + Sql::Text(Mensagem) + " WHERE " +
+               ChatWhere(AChatID));
     return ExecutaMenuPagamento(AChatID, QString());
 }
 

@@ -1,33 +1,26 @@
 #include "bot/TBotService.h"
 
-#include "data/TTabelas.h"
 #include <QThread>
 #include <chrono>
+#include "data/TTabelas.h"
 
 namespace ovreta {
 
-QVector<IncomingMessage> MessagesToHandle(const QVector<WaChat>& chats)
-{
+QVector<IncomingMessage> MessagesToHandle(const QVector<WaChat>& chats) {
     QVector<IncomingMessage> out;
     for (const WaChat& chat : chats) {
-        if (chat.isGroup)
-            continue;
+        if (chat.isGroup) continue;
         for (const WaMessage& m : chat.messages) {
-            if (!m.fromMe)
-                out.append(IncomingMessage{chat.id, m.body, m.t});
+            if (!m.fromMe) out.append(IncomingMessage{chat.id, m.body, m.t});
         }
     }
     return out;
 }
 
-QString MessageStamp(qint64 t)
-{
-    return QString::number(t);
-}
+QString MessageStamp(qint64 t) { return QString::number(t); }
 
 QVector<bot::BotOutcome> DispatchUnread(TWhatsappGateway& gateway, bot::TBotEngine& engine,
-                                        const QVector<WaChat>& chats)
-{
+                                        const QVector<WaChat>& chats) {
     QVector<bot::BotOutcome> outcomes;
     for (const IncomingMessage& m : MessagesToHandle(chats)) {
         gateway.ReadMessages(m.chatId);
@@ -45,17 +38,14 @@ QVector<bot::BotOutcome> DispatchUnread(TWhatsappGateway& gateway, bot::TBotEngi
 
 TBotService::TBotService(const QString& urlServidor, TWhatsappGateway* gateway, ContextSnapshot ctx,
                          QObject* parent)
-    : QObject(parent), m_url(urlServidor), m_gateway(gateway), m_ctx(std::move(ctx))
-{
-    if (gateway)
-        connect(gateway, &TWhatsappGateway::OnGetUnReadMessages, this, &TBotService::OnUnread);
+    : QObject(parent), m_url(urlServidor), m_gateway(gateway), m_ctx(std::move(ctx)) {
+    if (gateway) connect(gateway, &TWhatsappGateway::OnGetUnReadMessages, this, &TBotService::OnUnread);
     m_thread = QThread::create([this] { Run(); });
     m_thread->setObjectName(QStringLiteral("ovreta-bot"));
     m_thread->start();
 }
 
-TBotService::~TBotService()
-{
+TBotService::~TBotService() {
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
@@ -65,26 +55,22 @@ TBotService::~TBotService()
     delete m_thread;
 }
 
-void TBotService::setContext(ContextSnapshot ctx)
-{
+void TBotService::setContext(ContextSnapshot ctx) {
     std::lock_guard lock(m_mutex);
     m_ctx = std::move(ctx);
 }
 
-void TBotService::setGreetingDelayMs(int ms)
-{
+void TBotService::setGreetingDelayMs(int ms) {
     std::lock_guard lock(m_mutex);
     m_greetingDelayMs = ms;
 }
 
-int TBotService::pendingCount() const
-{
+int TBotService::pendingCount() const {
     std::lock_guard lock(m_mutex);
     return int(m_inFlight.size());
 }
 
-void TBotService::OnUnread(const QVector<WaChat>& chats)
-{
+void TBotService::OnUnread(const QVector<WaChat>& chats) {
     const QVector<IncomingMessage> messages = MessagesToHandle(chats);
     QSet<QString> readChats;
     {
@@ -93,8 +79,7 @@ void TBotService::OnUnread(const QVector<WaChat>& chats)
             // The gateway reports a chat every second until its read mark lands; a message
             // already waiting for the worker must not be queued twice.
             const QString key = m.chatId + QLatin1Char('#') + MessageStamp(m.t);
-            if (m_inFlight.contains(key))
-                continue;
+            if (m_inFlight.contains(key)) continue;
             m_inFlight.insert(key);
             m_jobs.push_back(Job{m, key});
             readChats.insert(m.chatId);
@@ -103,13 +88,11 @@ void TBotService::OnUnread(const QVector<WaChat>& chats)
     m_wake.notify_all();
     // Read marks go out whether or not the bot is switched on.
     for (const IncomingMessage& m : messages) {
-        if (readChats.remove(m.chatId) && m_gateway)
-            m_gateway->ReadMessages(m.chatId);
+        if (readChats.remove(m.chatId) && m_gateway) m_gateway->ReadMessages(m.chatId);
     }
 }
 
-void TBotService::Finished(const QString& key, const QString& chatId, const bot::BotOutcome& outcome)
-{
+void TBotService::Finished(const QString& key, const QString& chatId, const bot::BotOutcome& outcome) {
     // Queued behind the texts the message caused, so listeners see them first.
     QMetaObject::invokeMethod(
         this,
@@ -123,15 +106,14 @@ void TBotService::Finished(const QString& key, const QString& chatId, const bot:
         Qt::QueuedConnection);
 }
 
-void TBotService::Run()
-{
+void TBotService::Run() {
     TTabelas db(m_url);
     QPointer<TWhatsappGateway> gateway = m_gateway;
     auto send = [gateway](const QString& chatId, const QString& text) {
-        if (!gateway)
-            return;
+        if (!gateway) return;
         TWhatsappGateway* gw = gateway.data();
-        QMetaObject::invokeMethod(gw, [gw, chatId, text] { gw->Send(chatId, text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            gw, [gw, chatId, text] { gw->Send(chatId, text); }, Qt::QueuedConnection);
     };
     // The greeting pause ends early when the service shuts down.
     auto sleep = [this](int ms) {
@@ -147,8 +129,7 @@ void TBotService::Run()
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
-            if (m_stop)
-                return;
+            if (m_stop) return;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
             ctx = m_ctx;

@@ -2,15 +2,15 @@
 // The bot as the desk runs it: listens to the gateway on the UI thread and answers on one
 // worker thread, a message at a time in arrival order, so the desk never waits for the server
 // or for the greeting pause. Gateway calls made by the bot hop back to the UI thread.
-#include "bot/TBotEngine.h"
-#include "bot/TWhatsappGateway.h"
-#include "data/TContexto.h"
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include "bot/TBotEngine.h"
+#include "bot/TWhatsappGateway.h"
+#include "data/TContexto.h"
 
 class QThread;
 
@@ -34,7 +34,7 @@ QVector<bot::BotOutcome> DispatchUnread(TWhatsappGateway& gateway, bot::TBotEngi
 
 class TBotService : public QObject {
     Q_OBJECT
-public:
+  public:
     TBotService(const QString& urlServidor, TWhatsappGateway* gateway, ovreta::ContextSnapshot ctx,
                 QObject* parent = nullptr);
     ~TBotService() override;  // stops the worker thread cleanly
@@ -45,11 +45,11 @@ public:
     // Messages accepted but not yet answered (queued or being handled).
     int pendingCount() const;
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // A message was dealt with (after the texts it caused were handed to the gateway).
     void MessageHandled(const QString& chatId, const QString& stage, bool stored);
 
-private:
+  private:
     struct Job {
         IncomingMessage msg;
         QString key;

@@ -2,16 +2,16 @@
 // A WhatsApp without a phone: chats kept in memory. The test, runner or simulator side puts
 // customer messages in; the gateway reports the unread ones (at once and then every interval
 // until ReadMessages) exactly as the real one does, and records what the bot sent.
-#include "bot/TWhatsappGateway.h"
 #include <QHash>
 #include <QStringList>
 #include <QTimer>
+#include "bot/TWhatsappGateway.h"
 
 namespace ovreta {
 
 class TSimulatedGateway : public TWhatsappGateway {
     Q_OBJECT
-public:
+  public:
     explicit TSimulatedGateway(QObject* parent = nullptr);
 
     void Send(const QString& PNumberPhone, const QString& PMessage) override;
@@ -41,11 +41,11 @@ public:
     // The text as a phone shows it: the two characters backslash-n become a line break.
     static QString Delivered(const QString& text);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // A text the bot sent (already delivered form).
     void MessageSent(const QString& chatId, const QString& text);
 
-private:
+  private:
     struct Chat {
         bool isGroup = false;
         QVector<WaMessage> unread;

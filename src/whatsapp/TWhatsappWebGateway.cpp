@@ -225,13 +225,20 @@ void TWhatsappWebGateway::pollUnread() {
                             if (!m_connected)
                                 return;
                             if (!error.isEmpty()) {
-                                qWarning("whatsapp: cannot read the unread chats: %s", qPrintable(error));
+                                if (error != m_lastPollError)
+                                    qWarning("whatsapp: cannot read the unread chats: %s", qPrintable(error));
+                                m_lastPollError = error;
                                 return;
                             }
+                            m_lastPollError.clear();
                             QStringList problems;
                             QVector<WaChat> chats = ParseUnreadChats(value, &problems);
-                            for (const QString& problem : problems)
-                                qWarning("whatsapp: unread chats: %s", qPrintable(problem));
+                            // The same bad chat comes back every tick; say so once.
+                            if (problems != m_lastProblems) {
+                                for (const QString& problem : problems)
+                                    qWarning("whatsapp: unread chats: %s", qPrintable(problem));
+                                m_lastProblems = problems;
+                            }
                             chats.erase(std::remove_if(chats.begin(), chats.end(),
                                                        [&](const WaChat& chat) {
                                                            return m_readsWaiting.contains(chat.id) ||

@@ -12,6 +12,7 @@
 #include <QQueue>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 namespace ovreta {
@@ -87,6 +88,8 @@ private:
     QHash<QString, quint64> m_readAt;
     QHash<QString, int> m_readsInFlight;
     QSet<QString> m_readsWaiting;  // asked for while disconnected
+    QStringList m_lastProblems;
+    QString m_lastPollError;
 };
 
 }  // namespace ovreta

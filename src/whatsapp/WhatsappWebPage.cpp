@@ -125,22 +125,36 @@ void WhatsappWebPage::setUpSession() {
         // Without its scripts the page can never connect; restarting would not help either.
         qCritical("whatsapp: %s", qPrintable(error));
     }
-    const QString& s = m_sessionId;
-    // A tab attached with waitForDebuggerOnStart-less attach runs freely; the commands below are
-    // handled in order, so the scripts are in place before the navigation starts.
-    m_pipe.send(QStringLiteral("Page.enable"), {}, s);
-    m_pipe.send(QStringLiteral("Runtime.enable"), {}, s);
-    m_pipe.send(QStringLiteral("Emulation.setUserAgentOverride"), {{QStringLiteral("userAgent"), m_userAgent}}, s);
-    m_pipe.send(QStringLiteral("Runtime.addBinding"), {{QStringLiteral("name"), QLatin1String(kBindingName)}}, s);
+    const QString session = m_sessionId;
+    // The tab handles these concurrently (a navigation can commit before Page.enable answers),
+    // so the navigation waits until every one of them has answered: only then is the script
+    // sure to run in WhatsApp's first document.
+    struct Setup {
+        int waiting = 0;
+        QString failure;
+    };
+    auto setup = std::make_shared<Setup>();
+    const auto step = [this, setup, session](const QString& method, const QJsonObject& params) {
+        ++setup->waiting;
+        m_pipe.send(method, params, session, [this, setup, session, method](const ChromiumPipe::Reply& reply) {
+            if (!reply.ok() && setup->failure.isEmpty())
+                setup->failure = method + QStringLiteral(": ") + reply.error;
+            if (--setup->waiting > 0 || session != m_sessionId)
+                return;
+            if (!setup->failure.isEmpty()) {
+                qWarning("whatsapp: cannot prepare the WhatsApp Web tab: %s", qPrintable(setup->failure));
+                kill(QStringLiteral("the WhatsApp Web tab could not be prepared"));
+                return;
+            }
+            navigate();
+        });
+    };
+    step(QStringLiteral("Page.enable"), {});
+    step(QStringLiteral("Runtime.enable"), {});
+    step(QStringLiteral("Emulation.setUserAgentOverride"), {{QStringLiteral("userAgent"), m_userAgent}});
+    step(QStringLiteral("Runtime.addBinding"), {{QStringLiteral("name"), QLatin1String(kBindingName)}});
     if (!script.isEmpty())
-        m_pipe.send(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"), {{QStringLiteral("source"), script}}, s);
-    m_pipe.send(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), m_settings.url}}, s,
-                [this](const ChromiumPipe::Reply& reply) {
-                    const QString failure = reply.ok() ? reply.result.value(QStringLiteral("errorText")).toString()
-                                                       : reply.error;
-                    if (!failure.isEmpty())
-                        qWarning("whatsapp: cannot open %s: %s", qPrintable(m_settings.url), qPrintable(failure));
-                });
+        step(QStringLiteral("Page.addScriptToEvaluateOnNewDocument"), {{QStringLiteral("source"), script}});
     Q_EMIT pageAttached();
 }
 
@@ -273,8 +287,19 @@ void WhatsappWebPage::showWindow() {
 }
 
 void WhatsappWebPage::reload() {
-    if (!m_sessionId.isEmpty())
-        m_pipe.send(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), m_settings.url}}, m_sessionId);
+    navigate();
+}
+
+void WhatsappWebPage::navigate() {
+    if (m_sessionId.isEmpty())
+        return;
+    m_pipe.send(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), m_settings.url}}, m_sessionId,
+                [this](const ChromiumPipe::Reply& reply) {
+                    const QString failure = reply.ok() ? reply.result.value(QStringLiteral("errorText")).toString()
+                                                       : reply.error;
+                    if (!failure.isEmpty())
+                        qWarning("whatsapp: cannot open %s: %s", qPrintable(m_settings.url), qPrintable(failure));
+                });
 }
 
 void WhatsappWebPage::close() {

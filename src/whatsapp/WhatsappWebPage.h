@@ -61,6 +61,7 @@ private:
     void attachToFirstPage();
     void attach(const QString& targetId);
     void setUpSession();
+    void navigate();
     QString pageScript(QString* error) const;
 
     TWhatsappWebSettings m_settings;

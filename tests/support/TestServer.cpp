@@ -3,12 +3,12 @@
 #include <mysql.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,12 +31,12 @@ namespace {
 
 std::atomic<int> counter{0};
 
-std::string randomHex(size_t n)
-{
+std::string randomHex(size_t n) {
     static std::mutex m;
     static std::random_device rd;
-    static std::mt19937_64 gen(rd() ^ (static_cast<uint64_t>(getpid()) << 32) ^
-                               static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937_64 gen(
+        rd() ^ (static_cast<uint64_t>(getpid()) << 32) ^
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::lock_guard lock(m);
     static const char digits[] = "0123456789abcdef";
     std::string s;
@@ -46,13 +46,11 @@ std::string randomHex(size_t n)
 
 MYSQL* db(void* p) { return static_cast<MYSQL*>(p); }
 
-std::runtime_error dbError(void* p, const std::string& what)
-{
+std::runtime_error dbError(void* p, const std::string& what) {
     return std::runtime_error("TestServer: " + what + ": " + mysql_error(db(p)));
 }
 
-void drain(MYSQL* m)
-{
+void drain(MYSQL* m) {
     while (mysql_more_results(m)) {
         const int rc = mysql_next_result(m);
         if (rc > 0) throw std::runtime_error(std::string("TestServer: statement failed: ") + mysql_error(m));
@@ -63,8 +61,7 @@ void drain(MYSQL* m)
 
 // A port nobody listens on right now. Another process may take it before the server binds;
 // launch() notices and the constructor tries another one.
-int freePort()
-{
+int freePort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -81,8 +78,7 @@ int freePort()
 }
 
 // Our own /health request: answers "ok" only when our server (not a stranger) is up.
-bool healthy(int port)
-{
+bool healthy(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -107,8 +103,7 @@ bool healthy(int port)
     return reply.rfind("HTTP/1.1 200", 0) == 0;
 }
 
-int runAndWait(const std::vector<std::string>& args, const std::string& logFile)
-{
+int runAndWait(const std::vector<std::string>& args, const std::string& logFile) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -131,28 +126,26 @@ int runAndWait(const std::vector<std::string>& args, const std::string& logFile)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string readFile(const std::string& path)
-{
+std::string readFile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-void writeFile(const std::string& path, const std::string& text)
-{
+void writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::trunc);
     out << text << "\n";
 }
 
 }  // namespace
 
-TestServer::TestServer()
-{
+TestServer::TestServer() {
     const char* sock = std::getenv("OVRETA_TEST_MYSQL_SOCKET");
     if (!sock || !*sock)
         throw std::runtime_error(
-            "TestServer: OVRETA_TEST_MYSQL_SOCKET is not set. Run the tests through scripts/test, which starts a private "
+            "TestServer: OVRETA_TEST_MYSQL_SOCKET is not set. Run the tests through scripts/test, which "
+            "starts a private "
             "MariaDB and sets it (or start one with scripts/lib/mariadb.sh: mariadb_start DIR).");
     socket_ = sock;
     // Unique across parallel test processes and within one: PID, counter and random bits.
@@ -168,16 +161,19 @@ TestServer::TestServer()
         exec("CREATE DATABASE `" + database_ + "` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
         exec("USE `" + database_ + "`");
         writeFile(dir_ + "/endpoint-password", password_);
-        if (runAndWait({OVRETA_SERVER_BINARY, "user", "add", "--credentials", dir_ + "/credentials", "--user", user_,
-                        "--password-file", dir_ + "/endpoint-password"},
+        if (runAndWait({OVRETA_SERVER_BINARY, "user", "add", "--credentials", dir_ + "/credentials", "--user",
+                        user_, "--password-file", dir_ + "/endpoint-password"},
                        dir_ + "/user-add.log") != 0)
-            throw std::runtime_error("TestServer: `ovreta-server user add` failed:\n" + readFile(dir_ + "/user-add.log"));
+            throw std::runtime_error("TestServer: `ovreta-server user add` failed:\n" +
+                                     readFile(dir_ + "/user-add.log"));
         bool up = false;
         for (int attempt = 0; attempt < 5 && !up; ++attempt) {
             port_ = freePort();
             up = launch();
         }
-        if (!up) throw std::runtime_error("TestServer: no free port for ovreta-server after 5 attempts:\n" + serverLog());
+        if (!up)
+            throw std::runtime_error("TestServer: no free port for ovreta-server after 5 attempts:\n" +
+                                     serverLog());
     } catch (...) {
         cleanup();
         throw;
@@ -186,8 +182,7 @@ TestServer::TestServer()
 
 TestServer::~TestServer() { cleanup(); }
 
-void TestServer::cleanup()
-{
+void TestServer::cleanup() {
     stopServer();
     if (admin_) {
         try {
@@ -206,15 +201,15 @@ void TestServer::cleanup()
     }
 }
 
-void TestServer::connectAdmin()
-{
+void TestServer::connectAdmin() {
     MYSQL* m = mysql_init(nullptr);
     if (!m) throw std::runtime_error("TestServer: mysql_init failed");
     admin_ = m;
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_optionsv(m, MYSQL_INIT_COMMAND, "SET NAMES utf8mb4 COLLATE utf8mb4_unicode_ci");
-    mysql_optionsv(m, MYSQL_INIT_COMMAND,
-                   "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'");
+    mysql_optionsv(
+        m, MYSQL_INIT_COMMAND,
+        "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'");
     if (!mysql_real_connect(m, "localhost", "root", "", nullptr, 0, socket_.c_str(),
                             CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS))
         throw dbError(admin_, "cannot connect to the test MariaDB at " + socket_);
@@ -222,11 +217,17 @@ void TestServer::connectAdmin()
 
 std::string TestServer::dbUrl() const { return "mysql://root@localhost/" + database_ + "?socket=" + socket_; }
 
-bool TestServer::launch()
-{
-    std::vector<std::string> args = {OVRETA_SERVER_BINARY, "serve",       "--db",      dbUrl(),
-                                     "--listen",           "127.0.0.1:" + std::to_string(port_),
-                                     "--credentials",      dir_ + "/credentials", "--threads", "16"};
+bool TestServer::launch() {
+    std::vector<std::string> args = {OVRETA_SERVER_BINARY,
+                                     "serve",
+                                     "--db",
+                                     dbUrl(),
+                                     "--listen",
+                                     "127.0.0.1:" + std::to_string(port_),
+                                     "--credentials",
+                                     dir_ + "/credentials",
+                                     "--threads",
+                                     "16"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -264,27 +265,42 @@ bool TestServer::launch()
     throw std::runtime_error("TestServer: ovreta-server did not answer within 60 s:\n" + serverLog());
 }
 
-std::string TestServer::url() const { return "http://" + user_ + ":" + password_ + "@127.0.0.1:" + std::to_string(port_) + "/sql"; }
+std::string TestServer::url() const {
+    return "http://" + user_ + ":" + password_ + "@127.0.0.1:" + std::to_string(port_) + "/sql";
+}
 std::string TestServer::urlNoAuth() const { return "http://127.0.0.1:" + std::to_string(port_) + "/sql"; }
 std::string TestServer::user() const { return user_; }
 std::string TestServer::password() const { return password_; }
 int TestServer::port() const { return port_; }
-std::string TestServer::serverLog() const { return dir_.empty() ? std::string() : readFile(dir_ + "/server.log"); }
+std::string TestServer::serverLog() const {
+    return dir_.empty() ? std::string() : readFile(dir_ + "/server.log");
+}
 
-void TestServer::addMerchant(int id, const std::string& name, const std::string& adminUser, const std::string& adminPassword, bool demo)
-{
+void TestServer::addMerchant(int id, const std::string& name, const std::string& adminUser,
+                             const std::string& adminPassword, bool demo) {
     const std::string pwFile = dir_ + "/admin-password-" + std::to_string(id);
     writeFile(pwFile, adminPassword);
-    std::vector<std::string> args = {OVRETA_SERVER_BINARY, "merchant", "add", "--db", dbUrl(), "--id", std::to_string(id),
-                                     "--name", name, "--admin-user", adminUser, "--admin-password-file", pwFile};
+    std::vector<std::string> args = {OVRETA_SERVER_BINARY,
+                                     "merchant",
+                                     "add",
+                                     "--db",
+                                     dbUrl(),
+                                     "--id",
+                                     std::to_string(id),
+                                     "--name",
+                                     name,
+                                     "--admin-user",
+                                     adminUser,
+                                     "--admin-password-file",
+                                     pwFile};
     if (demo) args.push_back("--demo");
     const std::string log = dir_ + "/merchant-add.log";
     std::filesystem::remove(log);
-    if (runAndWait(args, log) != 0) throw std::runtime_error("TestServer: `ovreta-server merchant add` failed:\n" + readFile(log));
+    if (runAndWait(args, log) != 0)
+        throw std::runtime_error("TestServer: `ovreta-server merchant add` failed:\n" + readFile(log));
 }
 
-std::vector<Row> TestServer::query(const std::string& sql)
-{
+std::vector<Row> TestServer::query(const std::string& sql) {
     MYSQL* m = db(admin_);
     if (mysql_real_query(m, sql.data(), sql.size()) != 0) throw dbError(admin_, "query failed (" + sql + ")");
     std::vector<Row> rows;
@@ -295,8 +311,10 @@ std::vector<Row> TestServer::query(const std::string& sql)
             unsigned long* lengths = mysql_fetch_lengths(res);
             Row r;
             for (unsigned i = 0; i < n; ++i) {
-                if (row[i]) r[fields[i].name] = std::string(row[i], lengths[i]);
-                else r[fields[i].name] = std::nullopt;
+                if (row[i])
+                    r[fields[i].name] = std::string(row[i], lengths[i]);
+                else
+                    r[fields[i].name] = std::nullopt;
             }
             rows.push_back(std::move(r));
         }
@@ -308,16 +326,15 @@ std::vector<Row> TestServer::query(const std::string& sql)
     return rows;
 }
 
-void TestServer::exec(const std::string& sql)
-{
+void TestServer::exec(const std::string& sql) {
     MYSQL* m = db(admin_);
-    if (mysql_real_query(m, sql.data(), sql.size()) != 0) throw dbError(admin_, "statement failed (" + sql + ")");
+    if (mysql_real_query(m, sql.data(), sql.size()) != 0)
+        throw dbError(admin_, "statement failed (" + sql + ")");
     if (MYSQL_RES* r = mysql_store_result(m)) mysql_free_result(r);
     drain(m);
 }
 
-void TestServer::stopServer()
-{
+void TestServer::stopServer() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
     int status = 0;
@@ -333,8 +350,7 @@ void TestServer::stopServer()
     pid_ = -1;
 }
 
-void TestServer::startServer()
-{
+void TestServer::startServer() {
     if (pid_ > 0) return;
     // Same port and credentials: a client that keeps its URL must find the server again.
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -342,7 +358,8 @@ void TestServer::startServer()
         if (launch()) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the old socket may linger
     }
-    throw std::runtime_error("TestServer: port " + std::to_string(port_) + " stayed busy; cannot restart ovreta-server");
+    throw std::runtime_error("TestServer: port " + std::to_string(port_) +
+                             " stayed busy; cannot restart ovreta-server");
 }
 
 }  // namespace ovreta::test

@@ -11,7 +11,7 @@ using Row = std::map<std::string, std::optional<std::string>>;
 
 // A real ovreta-server on a fresh database of the test MariaDB, for one test.
 class TestServer {
-public:
+  public:
     // A fresh database (unique name) on the MariaDB whose unix socket is in the environment
     // variable OVRETA_TEST_MYSQL_SOCKET (scripts/test sets it; throws std::runtime_error with a
     // clear message when unset), schema created, ovreta-server started as a child process on a
@@ -29,8 +29,8 @@ public:
     int port() const;
 
     // `ovreta-server merchant add ...` on this database (adminPassword written to a temp file).
-    void addMerchant(int id, const std::string& name, const std::string& adminUser, const std::string& adminPassword,
-                     bool demo = false);
+    void addMerchant(int id, const std::string& name, const std::string& adminUser,
+                     const std::string& adminPassword, bool demo = false);
 
     // Direct SQL as the admin account, bypassing the endpoint (test set-up, checks, fault
     // injection such as triggers). query returns rows with column labels; NULL as nullopt.
@@ -44,7 +44,7 @@ public:
     std::string database() const { return database_; }
     std::string serverLog() const;  // what ovreta-server wrote so far
 
-private:
+  private:
     void connectAdmin();
     void cleanup();
     bool launch();  // false when the port was taken by someone else in the meantime

@@ -85,9 +85,12 @@
     if (!m) return null;
     // Media bodies are thumbnails, not words: only text and captions reach the desk.
     const text = m.type === 'chat' || m.type === undefined ? m.body : m.caption;
+    // A message without a real time stamp goes out as null; the desk then leaves its chat
+    // unread and says why, instead of inventing a time.
+    const t = Number(m.t);
     return {
       body: typeof text === 'string' ? text : '',
-      t: Number(m.t) || 0,
+      t: Number.isFinite(t) ? t : null,
       fromMe: !!((m.id && m.id.fromMe) || m.fromMe),
     };
   };
