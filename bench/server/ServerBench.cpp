@@ -1,7 +1,7 @@
 // ovreta-server-bench: what the endpoint costs on top of MariaDB.
 //
 // On a fresh database with the demo restaurant it runs two statements of the desk, a primary-key
-// select and the order list of Part 4.1, at concurrency 1, 8 and 32: once through ovreta-server
+// select and the orders board's list, at concurrency 1, 8 and 32: once through ovreta-server
 // (HTTP keep-alive, Basic auth, JSON) and once as a plain libmariadb loop on the same MariaDB (the
 // limit). It prints statements/s and p50/p99 latency of each, and the ratios.
 //
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
         {"PK select",
          [&](long i) { return "SELECT * FROM mt_product WHERE id = " + productIds[i % productIds.size()]; },
          1},
-        {"order list (Part 4.1, " + std::to_string(listRows) + " rows)", [&](long) { return listSql; },
+        {"order list (" + std::to_string(listRows) + " rows)", [&](long) { return listSql; },
          listRows},
     };
 

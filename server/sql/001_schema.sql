@@ -1,10 +1,10 @@
--- Ovreta schema, version 1: every table and column of Part 2.2.
+-- Ovreta schema, version 1: every table and column the desk and the bot use.
 -- Money DECIMAL(12,2); quantities DOUBLE, so a whole quantity reads "2", not "2.000"; date-times DATETIME.
 -- Free text that people type (names, addresses, remarks, obs, templates, what a customer writes to the
 -- bot) is MEDIUMTEXT: a WhatsApp message (65,536 characters, up to 4 bytes each in utf8mb4) always fits,
 -- so no order insert ever fails on length. Every column but the key has a default, because the desk's
 -- inserts name only the columns they fill and the session runs in strict mode.
--- No foreign keys: the program deletes children first and relies on none (Part 2.2).
+-- No foreign keys: the program deletes children first and relies on none.
 -- Applied once by ovreta-server at start (see ovreta_schema_version); written to run again safely.
 
 ALTER DATABASE CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;

@@ -1,4 +1,4 @@
--- UPT_PROD_QTY(product id, quantity, sign): moves the stock of one product (Part 2.2).
+-- UPT_PROD_QTY(product id, quantity, sign): moves the stock of one product.
 -- '-' subtracts, '+' adds; any other sign leaves the stock as it is. Stock may go below zero.
 -- SQL SECURITY INVOKER: the client account runs it with its own UPDATE right on mt_product, so
 -- the procedure lends it nothing.

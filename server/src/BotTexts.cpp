@@ -1,4 +1,4 @@
-// The bot's default texts for a new merchant (Part 3.3 leaves the wording to us). A line break is
+// The bot's default texts for a new merchant (the wording is ours). A line break is
 // the two characters backslash and n, as the desk stores it; options read "*[1]* ..." like the
 // lists the bot builds itself; "[div]" and "[voltar]" only where the sender fills them.
 #include "Provisioning.h"
@@ -9,7 +9,7 @@ const BotText kDefaultBotTexts[29] = {
     {"msg_apresentacao",
      "Olá [nome_cliente] 😊\\nSeja bem-vindo(a) ao *[nome_estabelecimento]*!\\n"
      "Sou o atendente virtual e vou anotar o seu pedido por aqui mesmo."},
-    // Part 3.4: 1 catalogue, 2 talk to a person, 3 opening hours, 4 payment methods.
+    // Initial menu: 1 catalogue, 2 talk to a person, 3 opening hours, 4 payment methods.
     {"msg_menu_inicial",
      "Como posso ajudar? Responda com o *número* da opção:\\n\\n"
      "*[1]* Fazer um pedido\\n"
@@ -21,7 +21,7 @@ const BotText kDefaultBotTexts[29] = {
      "Tudo bem, seu atendimento foi encerrado. 👋\\n"
      "Quando quiser fazer um pedido, é só mandar uma mensagem!"},
     {"msg_produto_add", "✅ Produto adicionado ao seu carrinho!"},
-    // Part 3.5: V cart, C continue, F finish.
+    // After an item: V cart, C continue, F finish.
     {"msg_menu_pos_compra",
      "O que deseja fazer agora?\\n\\n"
      "*[V]* Ver meu carrinho\\n"
@@ -43,11 +43,11 @@ const BotText kDefaultBotTexts[29] = {
     {"msg_menu_cadastra_troco",
      "Pagamento em *dinheiro* 💵\\nCom quanto você vai pagar? Assim já separamos o seu troco.\\n"
      "Escreva só o valor, por exemplo: 50 ou 50,00\\n[div]\\n[voltar]"},
-    // Part 3.7: "N" means no remark, anything else is the remark.
+    // Remark: "N" means no remark, anything else is the remark.
     {"msg_menu_observacao",
      "Alguma *observação* para o seu pedido? (por exemplo: sem cebola, troco em moedas)\\n\\n"
      "Escreva a sua observação ou envie:\\n*[N]* Sem observações\\n[div]\\n[voltar]"},
-    // Part 3.8: 1 confirms, 2 cancels, V goes back to the remark.
+    // Summary: 1 confirms, 2 cancels, V goes back to the remark.
     {"msg_menu_confirma_pedido",
      "*[nome_estabelecimento]*\\n*Resumo do pedido nº [numero_pedido]*\\n[div]\\n"
      "[carrinho]\\n[div]\\n"
@@ -74,7 +74,7 @@ const BotText kDefaultBotTexts[29] = {
      "🍽️ *Cardápio do dia*\\nConfira as opções de hoje em *[1]* Fazer um pedido, no menu inicial."},
     {"msg_forma_pagamento",
      "💳 *Formas de pagamento aceitas:*\\n\\n[pagamentos]\\n\\nPara voltar ao menu, envie qualquer mensagem."},
-    // Part 4.2 puts the operator's note (with its own leading blank line) where
+    // The status notice puts the operator's note (with its own leading blank line) where
     // [mensagem_operador] stands, or removes it.
     {"msg_status_em_preparo",
      "👨‍🍳 Boa notícia! Seu pedido já está *em preparo*.[mensagem_operador]"},

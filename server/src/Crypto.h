@@ -4,7 +4,7 @@
 
 namespace ovreta::server {
 
-// Lower-case hex MD5 of the text: how the desk stores operator passwords (Part 1.2).
+// Lower-case hex MD5 of the text: how the desk stores operator passwords.
 std::string md5Hex(std::string_view text);
 std::string sha256Hex(std::string_view text);
 std::string hmacSha256Hex(std::string_view key, std::string_view message);

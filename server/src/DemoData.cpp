@@ -87,7 +87,7 @@ const std::vector<Customer> kCustomers = {
     {"Roberto Almeida", {"11944443333"}, {{"Rua Santa Rita, 512", 2}, {"Av. das Nações, 77, bloco B", 1}}},
 };
 
-// Every status of Part 2.2 occurs today; the days before hold mostly delivered orders.
+// Every order status occurs today; the days before hold mostly delivered orders.
 const std::vector<OrderPlan> kOrders = {
     {0, 0, "Pendente", "Entrega", "Pix", "Bot", {{1, 2}, {10, 2}}, "Sem cebola no X-Salada"},
     {0, 2, "Pendente", "Entrega", "Dinheiro", "Bot", {{4, 1}, {12, 1.5}}},

@@ -75,7 +75,7 @@ void provisionMerchant(MYSQL* db, const MerchantSpec& spec) {
                         ", " + q(md5Hex(spec.adminPassword)) + ", 'Administrador'" + rightVals + ", " + m +
                         ")");
 
-        // Reserved rows (Part 2.2): the placeholder district and the walk-in customer. Both main
+        // Reserved rows: the placeholder district and the walk-in customer. Both main
         // flags are "s" so the walk-in customer's orders show on the board's join.
         const int sb = insert(db,
                               "INSERT INTO mt_district (id, command, name, tax, active, merchant_id) VALUES "

@@ -97,8 +97,11 @@
 
   const ignoredChat = (id) => id.endsWith('@broadcast') || id.endsWith('@newsletter');
 
+  let started = false;
+
   const api = {
-    state,
+    // Nothing until wa-js is usable: a page still loading has no state to tell.
+    state: () => (started ? state() : null),
     async unread() {
       const chats = await WPP.chat.list({onlyWithUnreadMessage: true});
       const out = [];
@@ -173,6 +176,7 @@
   // wa-js is usable only once WhatsApp's own modules have loaded; its events do not replay,
   // so listeners go in first and the current state is read right after.
   const start = () => {
+    started = true;
     const report = () => post(state());
     WPP.on('conn.authenticated', report);
     WPP.on('conn.online', report);

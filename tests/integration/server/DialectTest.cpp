@@ -1,4 +1,4 @@
-// The session settings and the statement shapes of Part 2.2's dialect list, through the endpoint.
+// The session settings and the statement shapes the desk and the bot send, through the endpoint.
 #include "HttpClient.h"
 #include "MiniJson.h"
 #include "TestServer.h"

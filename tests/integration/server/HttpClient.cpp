@@ -37,7 +37,7 @@ void globalInit() {
 }  // namespace
 
 std::string formEncode(const std::string& text) {
-    // Part 2.1: blank as "+", everything but letters, digits and *-._ as %XX of the UTF-8 bytes.
+    // The desk's form encoding: blank as "+", everything but letters, digits and *-._ as %XX of the UTF-8 bytes.
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : text) {

@@ -1,4 +1,4 @@
-// The reply shape of Part 2.1 as the desk reads it: an array of objects in server order, every
+// The reply shape as the desk reads it: an array of objects in server order, every
 // value a JSON string or null, members named by the labels.
 #include "HttpClient.h"
 #include "MiniJson.h"

@@ -1,4 +1,4 @@
-// `ovreta-server merchant add`: every reserved row of Part 2.2 for a new merchant, next to others.
+// `ovreta-server merchant add`: every reserved row for a new merchant, next to others.
 #include "HttpClient.h"
 #include "MiniJson.h"
 #include "TestServer.h"
@@ -188,7 +188,7 @@ TEST(Provisioning, DefaultTextsUseTheirPlaceholdersAndOptionStyle) {
         EXPECT_EQ(value(t, c).find("[div]"), std::string::npos) << c;
         EXPECT_EQ(value(t, c).find("[voltar]"), std::string::npos) << c;
     }
-    // A line break is stored as backslash and n (Part 3.3), not as a real newline.
+    // A line break is stored as backslash and n , not as a real newline.
     EXPECT_NE(value(t, "msg_menu_inicial").find("\\n"), std::string::npos);
     EXPECT_EQ(value(t, "msg_menu_inicial").find('\n'), std::string::npos);
 }
