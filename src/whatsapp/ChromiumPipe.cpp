@@ -2,23 +2,23 @@
 
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QtGlobal>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <utility>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace ovreta {
 
 namespace {
 
 // A pipe whose both ends close on exec: only the two ends placed at 3 and 4 reach the browser.
-bool makePipe(int fds[2]) {
-    return ::pipe2(fds, O_CLOEXEC) == 0;
-}
+bool makePipe(int fds[2]) { return ::pipe2(fds, O_CLOEXEC) == 0; }
 
 void closeFd(int& fd) {
     if (fd >= 0) {
@@ -52,9 +52,7 @@ bool ChromiumPipe::isRunning() const {
     return m_process && m_process->state() != QProcess::NotRunning && !m_goneReported;
 }
 
-qint64 ChromiumPipe::processId() const {
-    return m_process ? m_process->processId() : 0;
-}
+qint64 ChromiumPipe::processId() const { return m_process ? m_process->processId() : 0; }
 
 bool ChromiumPipe::start(const QString& program, const QStringList& arguments) {
     if (isRunning()) {
@@ -83,7 +81,8 @@ bool ChromiumPipe::start(const QString& program, const QStringList& arguments) {
     int toBrowser[2] = {-1, -1};
     int fromBrowser[2] = {-1, -1};
     if (!makePipe(toBrowser) || !makePipe(fromBrowser)) {
-        m_error = QStringLiteral("cannot create the DevTools pipe: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        m_error = QStringLiteral("cannot create the DevTools pipe: %1")
+                      .arg(QString::fromLocal8Bit(strerror(errno)));
         closeFd(toBrowser[0]);
         closeFd(toBrowser[1]);
         return false;
@@ -107,12 +106,13 @@ bool ChromiumPipe::start(const QString& program, const QStringList& arguments) {
     m_process->setChildProcessModifier([childReads, childWrites]() {
         const int r = ::fcntl(childReads, F_DUPFD_CLOEXEC, 100);
         const int w = ::fcntl(childWrites, F_DUPFD_CLOEXEC, 100);
-        if (r < 0 || w < 0 || ::dup2(r, 3) != 3 || ::dup2(w, 4) != 4)
-            ::_exit(127);
+        if (r < 0 || w < 0 || ::dup2(r, 3) != 3 || ::dup2(w, 4) != 4) ::_exit(127);
     });
     connect(m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
-        handleGone(status == QProcess::CrashExit ? QStringLiteral("the browser crashed or was killed")
-                                                 : QStringLiteral("the browser exited with code %1").arg(code));
+        m_exitedCleanly = status == QProcess::NormalExit && code == 0;
+        handleGone(status == QProcess::CrashExit
+                       ? QStringLiteral("the browser crashed or was killed")
+                       : QStringLiteral("the browser exited with code %1").arg(code));
     });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -130,6 +130,7 @@ bool ChromiumPipe::start(const QString& program, const QStringList& arguments) {
     connect(m_writeNotifier, &QSocketNotifier::activated, this, &ChromiumPipe::onWritable);
 
     m_goneReported = false;
+    m_exitedCleanly = false;
     m_error.clear();
     m_process->start();
     // Our copies of the child's ends must go, or we would never see end-of-file when it dies.
@@ -145,17 +146,14 @@ bool ChromiumPipe::start(const QString& program, const QStringList& arguments) {
 void ChromiumPipe::send(const QString& method, const QJsonObject& params, const QString& sessionId,
                         ReplyHandler handler) {
     if (m_goneReported || m_toBrowser < 0) {
-        if (handler)
-            handler(Reply{{}, QStringLiteral("the browser is not running")});
+        if (handler) handler(Reply{{}, QStringLiteral("the browser is not running")});
         return;
     }
     const qint64 id = m_nextId++;
-    QJsonObject message{{QStringLiteral("id"), id}, {QStringLiteral("method"), method},
-                        {QStringLiteral("params"), params}};
-    if (!sessionId.isEmpty())
-        message.insert(QStringLiteral("sessionId"), sessionId);
-    if (handler)
-        m_pending.insert(id, std::move(handler));
+    QJsonObject message{
+        {QStringLiteral("id"), id}, {QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
+    if (!sessionId.isEmpty()) message.insert(QStringLiteral("sessionId"), sessionId);
+    if (handler) m_pending.insert(id, std::move(handler));
     m_outbox += QJsonDocument(message).toJson(QJsonDocument::Compact);
     m_outbox += '\0';
     flushWrites();
@@ -168,8 +166,7 @@ void ChromiumPipe::flushWrites() {
             m_outbox.remove(0, written);
             continue;
         }
-        if (written < 0 && errno == EINTR)
-            continue;
+        if (written < 0 && errno == EINTR) continue;
         if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             m_writeNotifier->setEnabled(true);
             return;
@@ -177,13 +174,10 @@ void ChromiumPipe::flushWrites() {
         handleGone(QStringLiteral("the browser closed its end of the DevTools pipe"));
         return;
     }
-    if (m_writeNotifier)
-        m_writeNotifier->setEnabled(false);
+    if (m_writeNotifier) m_writeNotifier->setEnabled(false);
 }
 
-void ChromiumPipe::onWritable() {
-    flushWrites();
-}
+void ChromiumPipe::onWritable() { flushWrites(); }
 
 void ChromiumPipe::onReadable() {
     char chunk[65536];
@@ -198,10 +192,8 @@ void ChromiumPipe::onReadable() {
             }
             continue;
         }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            break;
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         // End of file (or a read error): the browser is gone even if its process lingers.
         const QByteArray rest = m_inbox;
         m_inbox.clear();
@@ -209,6 +201,18 @@ void ChromiumPipe::onReadable() {
         for (qsizetype end = rest.indexOf('\0'); end >= 0; end = rest.indexOf('\0', start)) {
             dispatch(rest.mid(start, end - start));
             start = end + 1;
+        }
+        // A browser that closes on its own (its last window closed) closes the pipe a moment
+        // before it exits; wait for the exit to know which it was, but not for ever.
+        if (m_process && m_process->state() != QProcess::NotRunning) {
+            delete m_readNotifier;
+            m_readNotifier = nullptr;
+            QPointer<QProcess> process = m_process;
+            QTimer::singleShot(3000, this, [this, process]() {
+                if (process && process == m_process)
+                    handleGone(QStringLiteral("the browser closed the DevTools pipe but did not exit"));
+            });
+            return;
         }
         handleGone(QStringLiteral("the browser closed the DevTools pipe"));
         return;
@@ -221,8 +225,7 @@ void ChromiumPipe::onReadable() {
         start = end + 1;
     }
     m_inbox.remove(0, start);
-    for (const QByteArray& message : messages)
-        dispatch(message);
+    for (const QByteArray& message : messages) dispatch(message);
 }
 
 void ChromiumPipe::dispatch(const QByteArray& message) {
@@ -237,12 +240,12 @@ void ChromiumPipe::dispatch(const QByteArray& message) {
     if (object.contains(QStringLiteral("id"))) {
         const qint64 id = object.value(QStringLiteral("id")).toInteger(-1);
         ReplyHandler handler = m_pending.take(id);
-        if (!handler)
-            return;
+        if (!handler) return;
         Reply reply;
         if (object.contains(QStringLiteral("error"))) {
             const QJsonObject error = object.value(QStringLiteral("error")).toObject();
-            reply.error = error.value(QStringLiteral("message")).toString(QStringLiteral("unknown DevTools error"));
+            reply.error =
+                error.value(QStringLiteral("message")).toString(QStringLiteral("unknown DevTools error"));
         } else {
             reply.result = object.value(QStringLiteral("result")).toObject();
         }
@@ -250,31 +253,25 @@ void ChromiumPipe::dispatch(const QByteArray& message) {
         return;
     }
     const QString method = object.value(QStringLiteral("method")).toString();
-    if (method.isEmpty())
-        return;
+    if (method.isEmpty()) return;
     Q_EMIT eventReceived(method, object.value(QStringLiteral("params")).toObject(),
                          object.value(QStringLiteral("sessionId")).toString());
 }
 
 void ChromiumPipe::handleGone(const QString& reason) {
-    if (m_goneReported)
-        return;
+    if (m_goneReported) return;
     m_goneReported = true;
     closePipes();
-    if (m_process && m_process->state() != QProcess::NotRunning)
-        m_process->kill();
+    if (m_process && m_process->state() != QProcess::NotRunning) m_process->kill();
     failPending(reason);
-    if (!m_closing)
-        Q_EMIT stopped(reason);
+    if (!m_closing) Q_EMIT stopped(reason);
 }
 
 void ChromiumPipe::failPending(const QString& reason) {
     const auto pending = std::exchange(m_pending, {});
     // Closing happens while the owners of these handlers are being destroyed.
-    if (m_closing)
-        return;
-    for (const ReplyHandler& handler : pending)
-        handler(Reply{{}, reason});
+    if (m_closing) return;
+    for (const ReplyHandler& handler : pending) handler(Reply{{}, reason});
 }
 
 void ChromiumPipe::closePipes() {
@@ -288,22 +285,19 @@ void ChromiumPipe::closePipes() {
 }
 
 void ChromiumPipe::kill() {
-    if (m_process && m_process->state() != QProcess::NotRunning)
-        m_process->kill();
+    if (m_process && m_process->state() != QProcess::NotRunning) m_process->kill();
     handleGone(QStringLiteral("the browser was stopped"));
 }
 
 void ChromiumPipe::closeAndWait(int timeoutMs) {
-    if (!m_process)
-        return;
+    if (!m_process) return;
     m_closing = true;
     if (!m_goneReported && m_toBrowser >= 0) {
         send(QStringLiteral("Browser.close"));
         // The pipe is non-blocking; at shutdown a short busy wait for the last bytes is fine.
         for (int tries = 0; tries < 100 && !m_outbox.isEmpty() && m_toBrowser >= 0; ++tries) {
             flushWrites();
-            if (!m_outbox.isEmpty())
-                ::usleep(10000);
+            if (!m_outbox.isEmpty()) ::usleep(10000);
         }
     }
     if (m_process->state() != QProcess::NotRunning && !m_process->waitForFinished(timeoutMs)) {

@@ -20,7 +20,7 @@ namespace ovreta {
 
 class ChromiumPipe : public QObject {
     Q_OBJECT
-public:
+  public:
     // A command's answer: its "result" object, or an error text (the browser's error message,
     // or why the command never got an answer).
     struct Reply {
@@ -38,6 +38,8 @@ public:
     bool isRunning() const;
     QString errorString() const { return m_error; }
     qint64 processId() const;
+    // The browser ended by itself with success: its last window was closed by the user.
+    bool exitedCleanly() const { return m_exitedCleanly; }
 
     // Sends one command, to the browser itself or, with a session id, to an attached target.
     // The handler (if any) runs later on this thread, once, with an error when the browser goes
@@ -51,13 +53,13 @@ public:
     // Ends the browser at once (a browser that stopped answering).
     void kill();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void eventReceived(const QString& method, const QJsonObject& params, const QString& sessionId);
     // The browser went away (exited, crashed, killed, or closed its end of the pipe). Emitted
     // once per start.
     void stopped(const QString& reason);
 
-private:
+  private:
     void onReadable();
     void onWritable();
     void flushWrites();
@@ -78,6 +80,7 @@ private:
     QString m_error;
     bool m_goneReported = true;
     bool m_closing = false;
+    bool m_exitedCleanly = false;
 };
 
 }  // namespace ovreta

@@ -33,7 +33,11 @@ TWhatsappWebGateway::TWhatsappWebGateway(const TWhatsappWebSettings& settings, Q
         m_pageSince.start();
         if (m_showWhenAttached) {
             m_showWhenAttached = false;
+            m_minimizeWhenAttached = false;
             m_page->showWindow();
+        } else if (m_minimizeWhenAttached) {
+            m_minimizeWhenAttached = false;
+            m_page->minimizeWindow();
         }
     });
 
@@ -41,8 +45,7 @@ TWhatsappWebGateway::TWhatsappWebGateway(const TWhatsappWebSettings& settings, Q
     connect(&m_tick, &QTimer::timeout, this, &TWhatsappWebGateway::onTick);
     m_restart.setSingleShot(true);
     connect(&m_restart, &QTimer::timeout, this, [this]() {
-        if (m_wanted)
-            Start();
+        if (m_wanted) Start();
     });
 }
 
@@ -50,15 +53,12 @@ TWhatsappWebGateway::~TWhatsappWebGateway() {
     m_wanted = false;
     m_restart.stop();
     m_tick.stop();
-    if (!m_outbox.isEmpty())
-        qWarning("whatsapp: closing with %d texts not sent", int(m_outbox.size()));
+    if (!m_outbox.isEmpty()) qWarning("whatsapp: closing with %d texts not sent", int(m_outbox.size()));
     delete m_page;  // closes the browser; no handler of ours runs after this
     m_page = nullptr;
 }
 
-bool TWhatsappWebGateway::IsBrowserRunning() const {
-    return m_page && m_page->isRunning();
-}
+bool TWhatsappWebGateway::IsBrowserRunning() const { return m_page && m_page->isRunning(); }
 
 qint64 TWhatsappWebGateway::BrowserProcessId() const {
     return IsBrowserRunning() ? m_page->browserProcessId() : 0;
@@ -66,11 +66,10 @@ qint64 TWhatsappWebGateway::BrowserProcessId() const {
 
 bool TWhatsappWebGateway::Start() {
     m_wanted = true;
-    if (!m_tick.isActive())
-        m_tick.start();
-    if (m_page->isRunning())
-        return true;
+    if (!m_tick.isActive()) m_tick.start();
+    if (m_page->isRunning()) return true;
     m_restart.stop();
+    m_browserSince.start();
     QString error;
     if (!m_page->start(&error)) {
         scheduleRestart(error);
@@ -81,7 +80,8 @@ bool TWhatsappWebGateway::Start() {
 
 void TWhatsappWebGateway::Send(const QString& PNumberPhone, const QString& PMessage) {
     if (!IsPlausibleChatId(PNumberPhone)) {
-        qWarning("whatsapp: text to \"%s\" dropped: not a WhatsApp chat id", qPrintable(PNumberPhone.left(80)));
+        qWarning("whatsapp: text to \"%s\" dropped: not a WhatsApp chat id",
+                 qPrintable(PNumberPhone.left(80)));
         return;
     }
     const QString text = ExpandLineBreaks(PMessage);
@@ -111,12 +111,10 @@ void TWhatsappWebGateway::markRead(const QString& chatId) {
     const quint64 generation = m_pageGeneration;
     m_page->callAdapter(QStringLiteral("markRead"), QJsonArray{chatId}, 30000,
                         [this, chatId, generation](const QJsonValue& value, const QString& error) {
-                            if (--m_readsInFlight[chatId] <= 0)
-                                m_readsInFlight.remove(chatId);
+                            if (--m_readsInFlight[chatId] <= 0) m_readsInFlight.remove(chatId);
                             m_readAt.insert(chatId, ++m_sequence);
                             const QString failure = error.isEmpty() ? AdapterCallFailure(value) : error;
-                            if (failure.isEmpty())
-                                return;
+                            if (failure.isEmpty()) return;
                             // A mark lost to a reload or a restart is retried once the page is
                             // back; WhatsApp refusing it is only logged (the chat then comes back).
                             if (generation != m_pageGeneration) {
@@ -129,30 +127,28 @@ void TWhatsappWebGateway::markRead(const QString& chatId) {
 }
 
 bool TWhatsappWebGateway::Auth(bool showWindow) {
-    if (showWindow && !m_authenticated)
-        Connect();
+    if (showWindow && !m_authenticated) Connect();
     return m_authenticated;
 }
 
 void TWhatsappWebGateway::FormQrCodeStart(bool show) {
     m_qrRequested = true;
     Start();
-    if (show)
-        showWindow();
+    if (show) showWindow();
     // WhatsApp stops refreshing an unscanned QR code after a while; ask for a fresh one now
     // if the page is up, or as soon as it reports that it is not paired.
     m_qrRefreshed = false;
-    if (m_helloSeen && !m_authenticated)
-        refreshQr();
+    if (m_helloSeen && !m_authenticated) refreshQr();
 }
 
 void TWhatsappWebGateway::refreshQr() {
     m_qrRefreshed = true;
-    m_page->callAdapter(QStringLiteral("refreshQr"), {}, 10000, [](const QJsonValue& value, const QString& error) {
-        const QString failure = error.isEmpty() ? AdapterCallFailure(value) : error;
-        if (!failure.isEmpty())
-            qInfo("whatsapp: the QR code could not be refreshed: %s", qPrintable(failure));
-    });
+    m_page->callAdapter(
+        QStringLiteral("refreshQr"), {}, 10000, [](const QJsonValue& value, const QString& error) {
+            const QString failure = error.isEmpty() ? AdapterCallFailure(value) : error;
+            if (!failure.isEmpty())
+                qInfo("whatsapp: the QR code could not be refreshed: %s", qPrintable(failure));
+        });
 }
 
 bool TWhatsappWebGateway::FormQrCodeShowing() const {
@@ -162,8 +158,7 @@ bool TWhatsappWebGateway::FormQrCodeShowing() const {
 void TWhatsappWebGateway::Connect() {
     Start();
     showWindow();
-    if (!Auth(false))
-        FormQrCodeStart(true);
+    if (!Auth(false)) FormQrCodeStart(true);
 }
 
 void TWhatsappWebGateway::showWindow() {
@@ -174,8 +169,7 @@ void TWhatsappWebGateway::showWindow() {
 }
 
 void TWhatsappWebGateway::onTick() {
-    if (!m_page->isAttached())
-        return;
+    if (!m_page->isAttached()) return;
     if (!m_connected) {
         refreshState();
         if (!m_helloSeen && m_pageSince.isValid() && m_pageSince.elapsed() > kPageLoadPatienceMs) {
@@ -190,14 +184,12 @@ void TWhatsappWebGateway::onTick() {
 }
 
 void TWhatsappWebGateway::refreshState() {
-    if (m_stateInFlight)
-        return;
+    if (m_stateInFlight) return;
     m_stateInFlight = true;
     const quint64 generation = m_pageGeneration;
     m_page->callAdapter(QStringLiteral("state"), {}, 10000,
                         [this, generation](const QJsonValue& value, const QString& error) {
-                            if (generation != m_pageGeneration)
-                                return;
+                            if (generation != m_pageGeneration) return;
                             m_stateInFlight = false;
                             WaPageState state;
                             // No adapter yet is the normal case while WhatsApp Web loads.
@@ -209,8 +201,7 @@ void TWhatsappWebGateway::refreshState() {
 }
 
 void TWhatsappWebGateway::pollUnread() {
-    if (m_pollInFlight)
-        return;
+    if (m_pollInFlight) return;
     m_pollInFlight = true;
     // Only this poll can be affected by marks from now on; older ones have answered.
     m_readAt.clear();
@@ -219,11 +210,9 @@ void TWhatsappWebGateway::pollUnread() {
     const int timeoutMs = std::max(10000, 10 * m_settings.Config.AutoDelay);
     m_page->callAdapter(QStringLiteral("unread"), {}, timeoutMs,
                         [this, startedAt, generation](const QJsonValue& value, const QString& error) {
-                            if (generation != m_pageGeneration)
-                                return;
+                            if (generation != m_pageGeneration) return;
                             m_pollInFlight = false;
-                            if (!m_connected)
-                                return;
+                            if (!m_connected) return;
                             if (!error.isEmpty()) {
                                 if (error != m_lastPollError)
                                     qWarning("whatsapp: cannot read the unread chats: %s", qPrintable(error));
@@ -246,27 +235,24 @@ void TWhatsappWebGateway::pollUnread() {
                                                                   m_readAt.value(chat.id) > startedAt;
                                                        }),
                                         chats.end());
-                            if (!chats.isEmpty())
-                                Q_EMIT OnGetUnReadMessages(chats);
+                            if (!chats.isEmpty()) Q_EMIT OnGetUnReadMessages(chats);
                         });
 }
 
 void TWhatsappWebGateway::sendNext() {
-    if (m_sendInFlight || m_outbox.isEmpty())
-        return;
+    if (m_sendInFlight || m_outbox.isEmpty()) return;
     const Outgoing next = m_outbox.dequeue();
     m_sendInFlight = true;
     const quint64 generation = m_pageGeneration;
     m_page->callAdapter(QStringLiteral("send"), QJsonArray{next.chatId, next.text}, 60000,
                         [this, next, generation](const QJsonValue& value, const QString& error) {
-                            if (generation == m_pageGeneration)
-                                m_sendInFlight = false;
+                            if (generation == m_pageGeneration) m_sendInFlight = false;
                             const QString failure = error.isEmpty() ? AdapterCallFailure(value) : error;
                             // Whether a text caught by a reload went out is unknown; sending it
                             // again could double an order confirmation, so it is dropped too.
                             if (!failure.isEmpty())
-                                qWarning("whatsapp: text to %s not delivered, dropped: %s", qPrintable(next.chatId),
-                                         qPrintable(failure));
+                                qWarning("whatsapp: text to %s not delivered, dropped: %s",
+                                         qPrintable(next.chatId), qPrintable(failure));
                         });
 }
 
@@ -290,11 +276,9 @@ void TWhatsappWebGateway::onAdapterMessage(const QJsonObject& message) {
         m_authenticated = false;
         setConnected(false);
     } else if (type == QLatin1String("qr_idle")) {
-        if (m_qrRequested && !m_authenticated)
-            refreshQr();
+        if (m_qrRequested && !m_authenticated) refreshQr();
     } else if (type == QLatin1String("new_message")) {
-        if (m_connected)
-            pollUnread();
+        if (m_connected) pollUnread();
     }
 }
 
@@ -308,15 +292,13 @@ void TWhatsappWebGateway::applyState(const WaPageState& state) {
 }
 
 void TWhatsappWebGateway::setConnected(bool connected) {
-    if (connected == m_connected)
-        return;
+    if (connected == m_connected) return;
     m_connected = connected;
     if (connected) {
         qInfo("whatsapp: connected");
         m_restartDelayMs = m_settings.restartDelayMs;
         const QSet<QString> waiting = m_readsWaiting;
-        for (const QString& chatId : waiting)
-            markRead(chatId);
+        for (const QString& chatId : waiting) markRead(chatId);
         Q_EMIT OnConnected();
         Q_EMIT OnIsConnected(true);
     } else {
@@ -344,14 +326,23 @@ void TWhatsappWebGateway::onBrowserStopped(const QString& reason) {
     resetPageWork();
     m_pageSince.invalidate();
     setConnected(false);
-    if (m_wanted)
-        scheduleRestart(reason);
+    if (!m_wanted) return;
+    // The operator closed the window: the bot still needs WhatsApp, so it comes back, but
+    // minimised and at once, out of the operator's way. Anything else is a failure: back off.
+    // A browser that ends cleanly at once (its profile held by another desk) is a failure too.
+    if (m_page->exitedCleanly() && m_browserSince.isValid() && m_browserSince.elapsed() > 10000) {
+        qInfo("whatsapp: the WhatsApp window was closed; reopening it minimised");
+        m_minimizeWhenAttached = true;
+        Start();
+        return;
+    }
+    scheduleRestart(reason);
 }
 
 void TWhatsappWebGateway::scheduleRestart(const QString& reason) {
-    if (m_restart.isActive())
-        return;
-    qWarning("whatsapp: %s; starting the browser again in %.1f s", qPrintable(reason), m_restartDelayMs / 1000.0);
+    if (m_restart.isActive()) return;
+    qWarning("whatsapp: %s; starting the browser again in %.1f s", qPrintable(reason),
+             m_restartDelayMs / 1000.0);
     m_restart.start(m_restartDelayMs);
     m_restartDelayMs = std::min(2 * m_restartDelayMs, m_settings.restartDelayMaxMs);
 }

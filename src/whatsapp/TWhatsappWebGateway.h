@@ -21,7 +21,7 @@ class WhatsappWebPage;
 
 class TWhatsappWebGateway : public TWhatsappGateway {
     Q_OBJECT
-public:
+  public:
     explicit TWhatsappWebGateway(const TWhatsappWebSettings& settings = {}, QObject* parent = nullptr);
     // Closes the browser (politely, so its profile is saved).
     ~TWhatsappWebGateway() override;
@@ -42,7 +42,7 @@ public:
     int PendingTexts() const { return int(m_outbox.size()); }
     const TWhatsappWebSettings& Settings() const { return m_settings; }
 
-private:
+  private:
     struct Outgoing {
         QString chatId;
         QString text;
@@ -78,7 +78,9 @@ private:
     bool m_stateInFlight = false;
     bool m_helloSeen = false;  // the adapter has spoken in the current document
     bool m_showWhenAttached = false;
+    bool m_minimizeWhenAttached = false;
     QElapsedTimer m_pageSince;
+    QElapsedTimer m_browserSince;
     quint64 m_pageGeneration = 0;  // bumped on every new document or browser
     QQueue<Outgoing> m_outbox;
     // Ordering of polls against read marks: a chat read (or being read) after a poll started is

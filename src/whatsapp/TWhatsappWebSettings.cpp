@@ -17,7 +17,8 @@ bool isExecutableFile(const QString& path) {
 QString realBinary(const QString& path) {
     const QFileInfo info(path);
     const QString resolved = info.canonicalFilePath().isEmpty() ? path : info.canonicalFilePath();
-    if (QFileInfo(resolved).fileName() == QLatin1String("chromium") && isExecutableFile(QStringLiteral("/usr/lib/chromium/chromium")))
+    if (QFileInfo(resolved).fileName() == QLatin1String("chromium") &&
+        isExecutableFile(QStringLiteral("/usr/lib/chromium/chromium")))
         return QStringLiteral("/usr/lib/chromium/chromium");
     return resolved;
 }
@@ -26,8 +27,7 @@ QString realBinary(const QString& path) {
 
 QString FindWhatsappBrowser(const QString& configured) {
     if (!configured.isEmpty()) {
-        if (isExecutableFile(configured))
-            return realBinary(configured);
+        if (isExecutableFile(configured)) return realBinary(configured);
         const QString onPath = QStandardPaths::findExecutable(configured);
         return onPath.isEmpty() ? QString() : realBinary(onPath);
     }
@@ -38,28 +38,25 @@ QString FindWhatsappBrowser(const QString& configured) {
         QStringLiteral("/opt/microsoft/msedge/msedge"),
     };
     for (const QString& path : fixed) {
-        if (isExecutableFile(path))
-            return path;
+        if (isExecutableFile(path)) return path;
     }
     const QStringList names = {
-        QStringLiteral("chromium"),      QStringLiteral("chromium-browser"), QStringLiteral("google-chrome"),
-        QStringLiteral("google-chrome-stable"), QStringLiteral("chrome"), QStringLiteral("msedge"),
+        QStringLiteral("chromium"),       QStringLiteral("chromium-browser"),
+        QStringLiteral("google-chrome"),  QStringLiteral("google-chrome-stable"),
+        QStringLiteral("chrome"),         QStringLiteral("msedge"),
         QStringLiteral("microsoft-edge"),
     };
     for (const QString& name : names) {
         const QString path = QStandardPaths::findExecutable(name);
-        if (!path.isEmpty())
-            return realBinary(path);
+        if (!path.isEmpty()) return realBinary(path);
     }
     return {};
 }
 
 QString WhatsappProfileDir(const TWhatsappWebSettings& settings) {
-    if (!settings.profileDir.isEmpty())
-        return settings.profileDir;
+    if (!settings.profileDir.isEmpty()) return settings.profileDir;
     QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.ovreta");
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.ovreta");
     return base + QStringLiteral("/whatsapp-browser");
 }
 
@@ -79,12 +76,10 @@ QStringList WhatsappBrowserArguments(const TWhatsappWebSettings& settings, bool 
         QStringLiteral("--password-store=basic"),
         QStringLiteral("--start-maximized"),
     };
-    if (settings.headless)
-        args << QStringLiteral("--headless=new");
+    if (settings.headless) args << QStringLiteral("--headless=new");
     // Chromium refuses to start its sandbox as root; a desk run as root (containers, kiosks)
     // still needs its WhatsApp.
-    if (runningAsRoot)
-        args << QStringLiteral("--no-sandbox");
+    if (runningAsRoot) args << QStringLiteral("--no-sandbox");
     // A blank first page, so nothing loads before our scripts are in place. Headless mode has
     // no app windows and would open the new-tab page (and its search site) instead.
     args << (settings.headless ? QStringLiteral("about:blank") : QStringLiteral("--app=about:blank"));
@@ -96,7 +91,8 @@ QString PlainChromeUserAgent(const QString& browserUserAgent) {
     agent.replace(QLatin1String("HeadlessChrome/"), QLatin1String("Chrome/"));
     if (agent.isEmpty() || !agent.contains(QLatin1String("Chrome/")))
         agent = QStringLiteral(
-            "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0.0.0 Safari/537.36");
+            "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0.0.0 "
+            "Safari/537.36");
     return agent;
 }
 

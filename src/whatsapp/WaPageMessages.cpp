@@ -14,21 +14,18 @@ constexpr qsizetype kMaxMessagesPerChat = 1000;
 constexpr qsizetype kMaxBodyChars = 65536;
 
 bool parseMessage(const QJsonValue& value, WaMessage* message) {
-    if (!value.isObject())
-        return false;
+    if (!value.isObject()) return false;
     const QJsonObject object = value.toObject();
     const QJsonValue body = object.value(QStringLiteral("body"));
     const QJsonValue t = object.value(QStringLiteral("t"));
     const QJsonValue fromMe = object.value(QStringLiteral("fromMe"));
-    if (!body.isString() || !t.isDouble() || !fromMe.isBool())
-        return false;
+    if (!body.isString() || !t.isDouble() || !fromMe.isBool()) return false;
     const double seconds = t.toDouble();
     // Seconds since 1970, and nothing past the year 9999.
     if (!std::isfinite(seconds) || seconds < 0 || seconds > 253402300799.0 || seconds != std::floor(seconds))
         return false;
     const QString text = body.toString();
-    if (text.size() > kMaxBodyChars)
-        return false;
+    if (text.size() > kMaxBodyChars) return false;
     message->body = text;
     message->t = qint64(seconds);
     message->fromMe = fromMe.toBool();
@@ -38,7 +35,8 @@ bool parseMessage(const QJsonValue& value, WaMessage* message) {
 }  // namespace
 
 bool IsPlausibleChatId(const QString& id) {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Za-z._:-]{1,64}@(c\\.us|g\\.us|lid|s\\.whatsapp\\.net)")));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("[0-9A-Za-z._:-]{1,64}@(c\\.us|g\\.us|lid|s\\.whatsapp\\.net)")));
     return pattern.match(id).hasMatch();
 }
 
@@ -47,7 +45,8 @@ bool ParseWaPageState(const QJsonObject& message, WaPageState* state, QString* e
     const QJsonValue mode = message.value(QStringLiteral("mode"));
     if (!authenticated.isBool() || !(mode.isString() || mode.isUndefined() || mode.isNull())) {
         if (error)
-            *error = QStringLiteral("a connection state without a yes/no \"authenticated\" and a text \"mode\"");
+            *error =
+                QStringLiteral("a connection state without a yes/no \"authenticated\" and a text \"mode\"");
         return false;
     }
     state->authenticated = authenticated.toBool();
@@ -63,7 +62,9 @@ QVector<WaChat> ParseUnreadChats(const QJsonValue& value, QStringList* problems)
     }
     const QJsonArray array = value.toArray();
     if (array.size() > kMaxChats)
-        problems->append(QStringLiteral("%1 chats with unread messages; the first %2 are taken now").arg(array.size()).arg(kMaxChats));
+        problems->append(QStringLiteral("%1 chats with unread messages; the first %2 are taken now")
+                             .arg(array.size())
+                             .arg(kMaxChats));
     for (qsizetype i = 0; i < array.size() && i < kMaxChats; ++i) {
         const QJsonObject object = array.at(i).toObject();
         const QString id = object.value(QStringLiteral("id")).toString();
@@ -79,7 +80,8 @@ QVector<WaChat> ParseUnreadChats(const QJsonValue& value, QStringList* problems)
         }
         const QJsonArray list = messages.toArray();
         if (list.size() > kMaxMessagesPerChat) {
-            problems->append(QStringLiteral("chat %1 has too many unread messages (%2)").arg(id).arg(list.size()));
+            problems->append(
+                QStringLiteral("chat %1 has too many unread messages (%2)").arg(id).arg(list.size()));
             continue;
         }
         WaChat chat;
@@ -105,8 +107,7 @@ QVector<WaChat> ParseUnreadChats(const QJsonValue& value, QStringList* problems)
 
 QString AdapterCallFailure(const QJsonValue& value) {
     const QJsonObject object = value.toObject();
-    if (object.value(QStringLiteral("ok")).toBool(false))
-        return {};
+    if (object.value(QStringLiteral("ok")).toBool(false)) return {};
     const QString error = object.value(QStringLiteral("error")).toString().left(300);
     return error.isEmpty() ? QStringLiteral("the page gave no usable answer") : error;
 }

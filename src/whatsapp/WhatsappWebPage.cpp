@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QtGlobal>
 
-#include <memory>
 #include <unistd.h>
+#include <memory>
 
 namespace ovreta {
 
@@ -17,8 +17,7 @@ namespace {
 QString readScript(const QString& path, QString* error) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        if (error) *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return {};
     }
     return QString::fromUtf8(file.readAll());
@@ -35,9 +34,7 @@ WhatsappWebPage::WhatsappWebPage(const TWhatsappWebSettings& settings, QObject* 
     connect(&m_pipe, &ChromiumPipe::stopped, this, &WhatsappWebPage::onBrowserStopped);
 }
 
-WhatsappWebPage::~WhatsappWebPage() {
-    close();
-}
+WhatsappWebPage::~WhatsappWebPage() { close(); }
 
 bool WhatsappWebPage::start(QString* error) {
     const QString program = FindWhatsappBrowser(m_settings.browserPath);
@@ -46,8 +43,7 @@ bool WhatsappWebPage::start(QString* error) {
     m_mainContexts.clear();
     m_attaching = false;
     if (!m_pipe.start(program, WhatsappBrowserArguments(m_settings, ::geteuid() == 0))) {
-        if (error)
-            *error = m_pipe.errorString();
+        if (error) *error = m_pipe.errorString();
         return false;
     }
     m_pipe.send(QStringLiteral("Browser.getVersion"), {}, {},
@@ -56,8 +52,7 @@ bool WhatsappWebPage::start(QString* error) {
 }
 
 void WhatsappWebPage::onBrowserVersion(const ChromiumPipe::Reply& reply) {
-    if (!reply.ok())
-        return;  // the browser is already gone; browserStopped says so
+    if (!reply.ok()) return;  // the browser is already gone; browserStopped says so
     m_userAgent = PlainChromeUserAgent(reply.result.value(QStringLiteral("userAgent")).toString());
     qInfo("whatsapp: %s answers through the DevTools pipe",
           qPrintable(reply.result.value(QStringLiteral("product")).toString()));
@@ -69,8 +64,7 @@ void WhatsappWebPage::onBrowserVersion(const ChromiumPipe::Reply& reply) {
 
 void WhatsappWebPage::attachToFirstPage() {
     m_pipe.send(QStringLiteral("Target.getTargets"), {}, {}, [this](const ChromiumPipe::Reply& reply) {
-        if (!reply.ok() || m_attaching || !m_sessionId.isEmpty())
-            return;
+        if (!reply.ok() || m_attaching || !m_sessionId.isEmpty()) return;
         const QJsonArray targets = reply.result.value(QStringLiteral("targetInfos")).toArray();
         for (const QJsonValue& target : targets) {
             const QJsonObject info = target.toObject();
@@ -84,37 +78,36 @@ void WhatsappWebPage::attachToFirstPage() {
 }
 
 void WhatsappWebPage::attach(const QString& targetId) {
-    if (targetId.isEmpty() || m_attaching || !m_sessionId.isEmpty())
-        return;
+    if (targetId.isEmpty() || m_attaching || !m_sessionId.isEmpty()) return;
     m_attaching = true;
     m_targetId = targetId;
     const QJsonObject params{{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}};
-    m_pipe.send(QStringLiteral("Target.attachToTarget"), params, {}, [this](const ChromiumPipe::Reply& reply) {
-        m_attaching = false;
-        if (!reply.ok()) {
-            qWarning("whatsapp: cannot attach to the browser tab: %s", qPrintable(reply.error));
-            kill(QStringLiteral("the browser tab could not be attached"));
-            return;
-        }
-        m_sessionId = reply.result.value(QStringLiteral("sessionId")).toString();
-        setUpSession();
-    });
+    m_pipe.send(QStringLiteral("Target.attachToTarget"), params, {},
+                [this](const ChromiumPipe::Reply& reply) {
+                    m_attaching = false;
+                    if (!reply.ok()) {
+                        qWarning("whatsapp: cannot attach to the browser tab: %s", qPrintable(reply.error));
+                        kill(QStringLiteral("the browser tab could not be attached"));
+                        return;
+                    }
+                    m_sessionId = reply.result.value(QStringLiteral("sessionId")).toString();
+                    setUpSession();
+                });
 }
 
 QString WhatsappWebPage::pageScript(QString* error) const {
     QString script;
     if (m_settings.injectWaJs) {
         const QString waJs = readScript(m_settings.waJsFile, error);
-        if (waJs.isEmpty())
-            return {};
+        if (waJs.isEmpty()) return {};
         // wa-js belongs in WhatsApp's top document only, not in every iframe it opens.
-        script += QStringLiteral("if (window.top === window) {\nwindow.WPPConfig = {disableGoogleAnalytics: true};\n");
+        script += QStringLiteral(
+            "if (window.top === window) {\nwindow.WPPConfig = {disableGoogleAnalytics: true};\n");
         script += waJs;
         script += QStringLiteral("\n}\n");
     }
     const QString adapter = readScript(QStringLiteral(":/ovreta/whatsapp/adapter.js"), error);
-    if (adapter.isEmpty())
-        return {};
+    if (adapter.isEmpty()) return {};
     return script + adapter;
 }
 
@@ -136,18 +129,18 @@ void WhatsappWebPage::setUpSession() {
     auto setup = std::make_shared<Setup>();
     const auto step = [this, setup, session](const QString& method, const QJsonObject& params) {
         ++setup->waiting;
-        m_pipe.send(method, params, session, [this, setup, session, method](const ChromiumPipe::Reply& reply) {
-            if (!reply.ok() && setup->failure.isEmpty())
-                setup->failure = method + QStringLiteral(": ") + reply.error;
-            if (--setup->waiting > 0 || session != m_sessionId)
-                return;
-            if (!setup->failure.isEmpty()) {
-                qWarning("whatsapp: cannot prepare the WhatsApp Web tab: %s", qPrintable(setup->failure));
-                kill(QStringLiteral("the WhatsApp Web tab could not be prepared"));
-                return;
-            }
-            navigate();
-        });
+        m_pipe.send(
+            method, params, session, [this, setup, session, method](const ChromiumPipe::Reply& reply) {
+                if (!reply.ok() && setup->failure.isEmpty())
+                    setup->failure = method + QStringLiteral(": ") + reply.error;
+                if (--setup->waiting > 0 || session != m_sessionId) return;
+                if (!setup->failure.isEmpty()) {
+                    qWarning("whatsapp: cannot prepare the WhatsApp Web tab: %s", qPrintable(setup->failure));
+                    kill(QStringLiteral("the WhatsApp Web tab could not be prepared"));
+                    return;
+                }
+                navigate();
+            });
     };
     step(QStringLiteral("Page.enable"), {});
     step(QStringLiteral("Runtime.enable"), {});
@@ -162,7 +155,8 @@ void WhatsappWebPage::onEvent(const QString& method, const QJsonObject& params, 
     if (sessionId.isEmpty()) {
         if (method == QLatin1String("Target.targetCreated")) {
             const QJsonObject info = params.value(QStringLiteral("targetInfo")).toObject();
-            if (m_sessionId.isEmpty() && info.value(QStringLiteral("type")).toString() == QLatin1String("page"))
+            if (m_sessionId.isEmpty() &&
+                info.value(QStringLiteral("type")).toString() == QLatin1String("page"))
                 attach(info.value(QStringLiteral("targetId")).toString());
         } else if (method == QLatin1String("Target.targetDestroyed")) {
             if (!m_targetId.isEmpty() && params.value(QStringLiteral("targetId")).toString() == m_targetId)
@@ -176,15 +170,12 @@ void WhatsappWebPage::onEvent(const QString& method, const QJsonObject& params, 
         }
         return;
     }
-    if (sessionId != m_sessionId)
-        return;
+    if (sessionId != m_sessionId) return;
 
     if (method == QLatin1String("Runtime.bindingCalled")) {
-        if (params.value(QStringLiteral("name")).toString() != QLatin1String(kBindingName))
-            return;
+        if (params.value(QStringLiteral("name")).toString() != QLatin1String(kBindingName)) return;
         // Only our adapter in the top document may talk; frames inside WhatsApp may not.
-        if (!m_mainContexts.contains(params.value(QStringLiteral("executionContextId")).toInt(-1)))
-            return;
+        if (!m_mainContexts.contains(params.value(QStringLiteral("executionContextId")).toInt(-1))) return;
         const QString payload = params.value(QStringLiteral("payload")).toString();
         if (payload.size() > kMaxBindingPayload) {
             qWarning("whatsapp: ignoring an oversized message from the page");
@@ -200,7 +191,8 @@ void WhatsappWebPage::onEvent(const QString& method, const QJsonObject& params, 
         const QJsonObject context = params.value(QStringLiteral("context")).toObject();
         const QJsonObject aux = context.value(QStringLiteral("auxData")).toObject();
         // The top frame's id is its tab's target id.
-        if (aux.value(QStringLiteral("isDefault")).toBool() && aux.value(QStringLiteral("frameId")).toString() == m_targetId)
+        if (aux.value(QStringLiteral("isDefault")).toBool() &&
+            aux.value(QStringLiteral("frameId")).toString() == m_targetId)
             m_mainContexts.insert(context.value(QStringLiteral("id")).toInt(-1));
     } else if (method == QLatin1String("Runtime.executionContextDestroyed")) {
         m_mainContexts.remove(params.value(QStringLiteral("executionContextId")).toInt(-1));
@@ -208,8 +200,7 @@ void WhatsappWebPage::onEvent(const QString& method, const QJsonObject& params, 
         m_mainContexts.clear();
     } else if (method == QLatin1String("Page.frameNavigated")) {
         const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();
-        if (!frame.contains(QStringLiteral("parentId")))
-            Q_EMIT pageNavigated();
+        if (!frame.contains(QStringLiteral("parentId"))) Q_EMIT pageNavigated();
     } else if (method == QLatin1String("Inspector.targetCrashed")) {
         kill(QStringLiteral("the WhatsApp Web tab crashed"));
     }
@@ -233,72 +224,72 @@ void WhatsappWebPage::callAdapter(const QString& function, const QJsonArray& arg
     deadline->start(timeoutMs);
 
     const QString args = QString::fromUtf8(QJsonDocument(arguments).toJson(QJsonDocument::Compact));
-    const QString expression = QStringLiteral(
-                                   "(() => { const a = window.__ovreta; if (!a) throw new Error('the Ovreta adapter is "
-                                   "not in the page'); return a.%1(...%2); })()")
-                                   .arg(function, args);
+    const QString expression =
+        QStringLiteral(
+            "(() => { const a = window.__ovreta; if (!a) throw new Error('the Ovreta adapter is "
+            "not in the page'); return a.%1(...%2); })()")
+            .arg(function, args);
     const QJsonObject params{{QStringLiteral("expression"), expression},
                              {QStringLiteral("awaitPromise"), true},
                              {QStringLiteral("returnByValue"), true}};
     QPointer<QTimer> guard(deadline);
-    m_pipe.send(QStringLiteral("Runtime.evaluate"), params, m_sessionId,
-                [slot, guard](const ChromiumPipe::Reply& reply) {
-                    if (guard)
-                        guard->deleteLater();
-                    auto h = std::exchange(*slot, nullptr);
-                    if (!h)
-                        return;
-                    if (!reply.ok()) {
-                        h({}, reply.error);
-                        return;
-                    }
-                    const QJsonObject details = reply.result.value(QStringLiteral("exceptionDetails")).toObject();
-                    if (!details.isEmpty()) {
-                        const QJsonObject exception = details.value(QStringLiteral("exception")).toObject();
-                        QString text = exception.value(QStringLiteral("description")).toString();
-                        if (text.isEmpty())
-                            text = details.value(QStringLiteral("text")).toString(QStringLiteral("script error"));
-                        h({}, text.section(QLatin1Char('\n'), 0, 0));
-                        return;
-                    }
-                    h(reply.result.value(QStringLiteral("result")).toObject().value(QStringLiteral("value")), {});
-                });
+    m_pipe.send(
+        QStringLiteral("Runtime.evaluate"), params, m_sessionId,
+        [slot, guard](const ChromiumPipe::Reply& reply) {
+            if (guard) guard->deleteLater();
+            auto h = std::exchange(*slot, nullptr);
+            if (!h) return;
+            if (!reply.ok()) {
+                h({}, reply.error);
+                return;
+            }
+            const QJsonObject details = reply.result.value(QStringLiteral("exceptionDetails")).toObject();
+            if (!details.isEmpty()) {
+                const QJsonObject exception = details.value(QStringLiteral("exception")).toObject();
+                QString text = exception.value(QStringLiteral("description")).toString();
+                if (text.isEmpty())
+                    text = details.value(QStringLiteral("text")).toString(QStringLiteral("script error"));
+                h({}, text.section(QLatin1Char('\n'), 0, 0));
+                return;
+            }
+            h(reply.result.value(QStringLiteral("result")).toObject().value(QStringLiteral("value")), {});
+        });
 }
 
 void WhatsappWebPage::showWindow() {
-    if (m_targetId.isEmpty())
-        return;
-    const QString session = m_sessionId;
+    // A minimised window must be restored before it can be maximised.
+    setWindowStates({QStringLiteral("normal"), QStringLiteral("maximized")});
+    if (!m_sessionId.isEmpty()) m_pipe.send(QStringLiteral("Page.bringToFront"), {}, m_sessionId);
+}
+
+void WhatsappWebPage::minimizeWindow() { setWindowStates({QStringLiteral("minimized")}); }
+
+void WhatsappWebPage::setWindowStates(const QStringList& states) {
+    if (m_targetId.isEmpty() || m_settings.headless) return;
     m_pipe.send(QStringLiteral("Browser.getWindowForTarget"), {{QStringLiteral("targetId"), m_targetId}}, {},
-                [this](const ChromiumPipe::Reply& reply) {
-                    if (!reply.ok())
-                        return;
+                [this, states](const ChromiumPipe::Reply& reply) {
+                    if (!reply.ok()) return;
                     const int windowId = reply.result.value(QStringLiteral("windowId")).toInt(-1);
-                    // A minimised window must be restored before it can be maximised.
-                    for (const char* state : {"normal", "maximized"}) {
+                    for (const QString& state : states) {
                         m_pipe.send(QStringLiteral("Browser.setWindowBounds"),
                                     {{QStringLiteral("windowId"), windowId},
-                                     {QStringLiteral("bounds"), QJsonObject{{QStringLiteral("windowState"),
-                                                                             QLatin1String(state)}}}});
+                                     {QStringLiteral("bounds"),
+                                      QJsonObject{{QStringLiteral("windowState"), state}}}});
                     }
                 });
-    if (!session.isEmpty())
-        m_pipe.send(QStringLiteral("Page.bringToFront"), {}, session);
 }
 
-void WhatsappWebPage::reload() {
-    navigate();
-}
+void WhatsappWebPage::reload() { navigate(); }
 
 void WhatsappWebPage::navigate() {
-    if (m_sessionId.isEmpty())
-        return;
+    if (m_sessionId.isEmpty()) return;
     m_pipe.send(QStringLiteral("Page.navigate"), {{QStringLiteral("url"), m_settings.url}}, m_sessionId,
                 [this](const ChromiumPipe::Reply& reply) {
-                    const QString failure = reply.ok() ? reply.result.value(QStringLiteral("errorText")).toString()
-                                                       : reply.error;
+                    const QString failure =
+                        reply.ok() ? reply.result.value(QStringLiteral("errorText")).toString() : reply.error;
                     if (!failure.isEmpty())
-                        qWarning("whatsapp: cannot open %s: %s", qPrintable(m_settings.url), qPrintable(failure));
+                        qWarning("whatsapp: cannot open %s: %s", qPrintable(m_settings.url),
+                                 qPrintable(failure));
                 });
 }
 
@@ -309,8 +300,7 @@ void WhatsappWebPage::close() {
 }
 
 void WhatsappWebPage::kill(const QString& reason) {
-    if (!m_pipe.isRunning())
-        return;
+    if (!m_pipe.isRunning()) return;
     qWarning("whatsapp: restarting the browser: %s", qPrintable(reason));
     m_pipe.kill();
 }

@@ -16,7 +16,7 @@ namespace ovreta {
 
 class WhatsappWebPage : public QObject {
     Q_OBJECT
-public:
+  public:
     // The value an adapter call resolved to, or why there is none.
     using ResultHandler = std::function<void(const QJsonValue& value, const QString& error)>;
 
@@ -31,6 +31,7 @@ public:
     bool isRunning() const { return m_pipe.isRunning(); }
     bool isAttached() const { return !m_sessionId.isEmpty(); }
     qint64 browserProcessId() const { return m_pipe.processId(); }
+    bool exitedCleanly() const { return m_pipe.exitedCleanly(); }
     // Closes the browser the polite way (it saves its profile), waiting a few seconds at most.
     void close();
     // Kills the browser; used when the page is beyond repair (crashed, detached).
@@ -39,14 +40,17 @@ public:
     // Runs `window.__ovreta.<function>(...arguments)` in the page and hands back what its
     // promise resolved to. Arguments travel as JSON, never pasted into code as text. The
     // handler runs exactly once, with an error after timeoutMs.
-    void callAdapter(const QString& function, const QJsonArray& arguments, int timeoutMs, ResultHandler handler);
+    void callAdapter(const QString& function, const QJsonArray& arguments, int timeoutMs,
+                     ResultHandler handler);
 
     // Brings the browser window forward, maximised.
     void showWindow();
+    // Puts the browser window out of the way (a restart the operator did not ask for).
+    void minimizeWindow();
     // Opens the WhatsApp Web address again (a page that never loaded, e.g. no network then).
     void reload();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void pageAttached();
     // A JSON object the adapter posted through the binding (already parsed, not yet checked).
     void adapterMessage(const QJsonObject& message);
@@ -54,7 +58,7 @@ Q_SIGNALS:
     void pageNavigated();
     void browserStopped(const QString& reason);
 
-private:
+  private:
     void onEvent(const QString& method, const QJsonObject& params, const QString& sessionId);
     void onBrowserStopped(const QString& reason);
     void onBrowserVersion(const ChromiumPipe::Reply& reply);
@@ -62,6 +66,7 @@ private:
     void attach(const QString& targetId);
     void setUpSession();
     void navigate();
+    void setWindowStates(const QStringList& states);
     QString pageScript(QString* error) const;
 
     TWhatsappWebSettings m_settings;

@@ -9,9 +9,7 @@ FakeWhatsappServer::FakeWhatsappServer(const QString& dataDir, QObject* parent)
     connect(&m_server, &QTcpServer::newConnection, this, &FakeWhatsappServer::onConnection);
 }
 
-bool FakeWhatsappServer::listen() {
-    return m_server.listen(QHostAddress::LocalHost, 0);
-}
+bool FakeWhatsappServer::listen() { return m_server.listen(QHostAddress::LocalHost, 0); }
 
 QString FakeWhatsappServer::url() const {
     return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort());
@@ -20,8 +18,7 @@ QString FakeWhatsappServer::url() const {
 QList<QJsonObject> FakeWhatsappServer::reportsOf(const QString& call) const {
     QList<QJsonObject> out;
     for (const QJsonObject& report : m_reports) {
-        if (report.value(QStringLiteral("call")).toString() == call)
-            out.append(report);
+        if (report.value(QStringLiteral("call")).toString() == call) out.append(report);
     }
     return out;
 }
@@ -33,8 +30,7 @@ void FakeWhatsappServer::onConnection() {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer]() {
             buffer->append(socket->readAll());
             const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
-            if (headerEnd < 0)
-                return;
+            if (headerEnd < 0) return;
             const QList<QByteArray> lines = buffer->left(headerEnd).split('\n');
             const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
             qsizetype length = 0;
@@ -42,8 +38,7 @@ void FakeWhatsappServer::onConnection() {
                 if (line.toLower().startsWith("content-length:"))
                     length = line.mid(15).trimmed().toLongLong();
             }
-            if (buffer->size() < headerEnd + 4 + length)
-                return;
+            if (buffer->size() < headerEnd + 4 + length) return;
             const QByteArray body = buffer->mid(headerEnd + 4, length);
             buffer->clear();
             answer(socket, requestLine.value(0), requestLine.value(1), body);
@@ -58,13 +53,13 @@ void FakeWhatsappServer::answer(QTcpSocket* socket, const QByteArray& method, co
     QByteArray content;
     const QByteArray route = path.split('?').value(0);
     if (route == "/" || route == "/fake-wpp.js" || route == "/frame.html") {
-        const QString name = route == "/" ? QStringLiteral("fake-whatsapp.html") : QString::fromLatin1(route.mid(1));
+        const QString name =
+            route == "/" ? QStringLiteral("fake-whatsapp.html") : QString::fromLatin1(route.mid(1));
         QFile file(m_dataDir + QLatin1Char('/') + name);
         if (file.open(QIODevice::ReadOnly)) {
             content = file.readAll();
             type = name.endsWith(QLatin1String(".js")) ? "text/javascript" : "text/html; charset=utf-8";
-            if (route == "/")
-                ++m_pageLoads;
+            if (route == "/") ++m_pageLoads;
         } else {
             status = "404 Not Found";
         }

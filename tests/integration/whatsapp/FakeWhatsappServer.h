@@ -12,7 +12,7 @@
 
 class FakeWhatsappServer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit FakeWhatsappServer(const QString& dataDir, QObject* parent = nullptr);
     bool listen();
     QString url() const;
@@ -26,12 +26,13 @@ public:
     QList<QJsonObject> reportsOf(const QString& call) const;
     int pageLoads() const { return m_pageLoads; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void reported(const QJsonObject& report);
 
-private:
+  private:
     void onConnection();
-    void answer(class QTcpSocket* socket, const QByteArray& method, const QByteArray& path, const QByteArray& body);
+    void answer(class QTcpSocket* socket, const QByteArray& method, const QByteArray& path,
+                const QByteArray& body);
 
     QString m_dataDir;
     QTcpServer m_server;

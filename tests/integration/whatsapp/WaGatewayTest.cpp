@@ -6,15 +6,17 @@
 #include "whatsapp/ChromiumPipe.h"
 #include "whatsapp/TWhatsappWebGateway.h"
 
+#include <QFile>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <memory>
-#include <unistd.h>
 
 using namespace ovreta;
 using namespace watest;
@@ -25,16 +27,15 @@ const QString kCustomer = QStringLiteral("5511988887777@c.us");
 const QString kOtherCustomer = QStringLiteral("5511955554444@c.us");
 const QString kGroup = QStringLiteral("5511988887777-1600000000@g.us");
 
-bool processExists(qint64 pid) {
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
-}
+bool processExists(qint64 pid) { return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH); }
 
 class WaGatewayTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(m_profile.isValid());
         ASSERT_TRUE(m_server.listen());
-        ASSERT_FALSE(FindWhatsappBrowser().isEmpty()) << "no Chromium-based browser installed (scripts/setup)";
+        ASSERT_FALSE(FindWhatsappBrowser().isEmpty())
+            << "no Chromium-based browser installed (scripts/setup)";
     }
 
     void TearDown() override {
@@ -54,7 +55,8 @@ protected:
         settings.restartDelayMs = 200;
         m_gateway = std::make_unique<TWhatsappWebGateway>(settings);
         m_connected = std::make_unique<QSignalSpy>(m_gateway.get(), &TWhatsappGateway::OnConnected);
-        m_disconnected = std::make_unique<QSignalSpy>(m_gateway.get(), &TWhatsappGateway::OnDisconnectedBrute);
+        m_disconnected =
+            std::make_unique<QSignalSpy>(m_gateway.get(), &TWhatsappGateway::OnDisconnectedBrute);
         m_isConnected = std::make_unique<QSignalSpy>(m_gateway.get(), &TWhatsappGateway::OnIsConnected);
         m_unread = std::make_unique<QSignalSpy>(m_gateway.get(), &TWhatsappGateway::OnGetUnReadMessages);
         return *m_gateway;
@@ -72,8 +74,7 @@ protected:
 
     QList<bool> isConnectedValues() const {
         QList<bool> values;
-        for (const QList<QVariant>& call : *m_isConnected)
-            values.append(call.at(0).toBool());
+        for (const QList<QVariant>& call : *m_isConnected) values.append(call.at(0).toBool());
         return values;
     }
 
@@ -100,7 +101,8 @@ TEST(WaPipe, BrowserAnswersThroughThePipeAndItsDeathIsSeen) {
         product = reply.result.value(QStringLiteral("product")).toString();
     });
     QString unknownError;
-    pipe.send(QStringLiteral("No.suchMethod"), {}, {}, [&](const ChromiumPipe::Reply& reply) { unknownError = reply.error; });
+    pipe.send(QStringLiteral("No.suchMethod"), {}, {},
+              [&](const ChromiumPipe::Reply& reply) { unknownError = reply.error; });
     ASSERT_TRUE(waitUntil([&] { return !product.isEmpty() && !unknownError.isEmpty(); }));
     EXPECT_TRUE(product.startsWith(QStringLiteral("Chrome/"))) << product.toStdString();
 
@@ -109,7 +111,8 @@ TEST(WaPipe, BrowserAnswersThroughThePipeAndItsDeathIsSeen) {
     ::kill(pid_t(pid), SIGKILL);
     ASSERT_TRUE(stopped.wait(10000));
     QString late;
-    pipe.send(QStringLiteral("Browser.getVersion"), {}, {}, [&](const ChromiumPipe::Reply& reply) { late = reply.error; });
+    pipe.send(QStringLiteral("Browser.getVersion"), {}, {},
+              [&](const ChromiumPipe::Reply& reply) { late = reply.error; });
     EXPECT_FALSE(late.isEmpty());
     EXPECT_FALSE(pipe.isRunning());
     EXPECT_EQ(stopped.count(), 1);
@@ -120,7 +123,8 @@ TEST(WaPipe, MissingBrowserIsAClearErrorNotACrash) {
     EXPECT_FALSE(pipe.start(QStringLiteral("/nonexistent/chromium"), {}));
     EXPECT_TRUE(pipe.errorString().contains(QStringLiteral("/nonexistent/chromium")));
     QString error;
-    pipe.send(QStringLiteral("Browser.getVersion"), {}, {}, [&](const ChromiumPipe::Reply& reply) { error = reply.error; });
+    pipe.send(QStringLiteral("Browser.getVersion"), {}, {},
+              [&](const ChromiumPipe::Reply& reply) { error = reply.error; });
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -157,7 +161,8 @@ TEST_F(WaGatewayTest, ConnectionFollowsPairingAndStreamMode) {
     // The window keeps the desk's title whatever WhatsApp names its page.
     m_server.command({{"op", "setTitle"}, {"title", "(3) WhatsApp"}});
     ASSERT_TRUE(waitUntil([&] { return !m_server.reportsOf(QStringLiteral("title")).isEmpty(); }));
-    EXPECT_EQ(m_server.reportsOf(QStringLiteral("title")).constFirst().value("title").toString(), "Whatsapp Web");
+    EXPECT_EQ(m_server.reportsOf(QStringLiteral("title")).constFirst().value("title").toString(),
+              "Whatsapp Web");
 }
 
 TEST_F(WaGatewayTest, UnreadChatsAreReportedInWhatsappOrderUntilRead) {
@@ -165,8 +170,10 @@ TEST_F(WaGatewayTest, UnreadChatsAreReportedInWhatsappOrderUntilRead) {
         chat(kCustomer, false, 2,
              {message("já lida", 1699999000), message("Oi", 1700000000), message("Quero pedir", 1700000005)}),
         chat(kGroup, true, 2,
-             {message("bom dia", 1700000001),
-              QJsonObject{{"body", "/9j/4AAQSkZJRgABAQ"}, {"caption", "cardápio?"}, {"type", "image"}, {"t", 1700000002}}}),
+             {message("bom dia", 1700000001), QJsonObject{{"body", "/9j/4AAQSkZJRgABAQ"},
+                                                          {"caption", "cardápio?"},
+                                                          {"type", "image"},
+                                                          {"t", 1700000002}}}),
     };
     TWhatsappWebGateway& gateway = startConnected(chats);
     ASSERT_TRUE(waitUntil([&] { return m_unread->count() >= 2; })) << "unread chats keep being reported";
@@ -185,14 +192,16 @@ TEST_F(WaGatewayTest, UnreadChatsAreReportedInWhatsappOrderUntilRead) {
         EXPECT_EQ(got[1].id, kGroup);
         EXPECT_TRUE(got[1].isGroup);
         ASSERT_EQ(got[1].messages.size(), 2);
-        EXPECT_EQ(got[1].messages[1].body, QStringLiteral("cardápio?")) << "a picture reaches the bot as its caption";
+        EXPECT_EQ(got[1].messages[1].body, QStringLiteral("cardápio?"))
+            << "a picture reaches the bot as its caption";
     }
 
     const qsizetype beforeRead = m_unread->count();
     gateway.ReadMessages(kCustomer);
     ASSERT_TRUE(waitUntil([&] { return m_unread->count() >= beforeRead + 3; }));
     ASSERT_EQ(m_server.reportsOf(QStringLiteral("markIsRead")).size(), 1);
-    EXPECT_EQ(m_server.reportsOf(QStringLiteral("markIsRead")).constFirst().value("id").toString(), kCustomer);
+    EXPECT_EQ(m_server.reportsOf(QStringLiteral("markIsRead")).constFirst().value("id").toString(),
+              kCustomer);
     // Not even a report already on its way when the mark was asked for repeats the chat.
     for (qsizetype i = beforeRead; i < m_unread->count(); ++i) {
         const QVector<WaChat> got = unreadAt(i);
@@ -201,7 +210,8 @@ TEST_F(WaGatewayTest, UnreadChatsAreReportedInWhatsappOrderUntilRead) {
     }
 
     gateway.ReadMessages(kGroup);
-    m_server.command({{"op", "addMessage"}, {"chatId", kCustomer}, {"body", "Mais uma coisa"}, {"t", 1700000100}});
+    m_server.command(
+        {{"op", "addMessage"}, {"chatId", kCustomer}, {"body", "Mais uma coisa"}, {"t", 1700000100}});
     ASSERT_TRUE(waitUntil([&] {
         const QVector<WaChat> last = unreadAt(m_unread->count() - 1);
         return last.size() == 1 && last[0].id == kCustomer;
@@ -302,23 +312,29 @@ TEST_F(WaGatewayTest, PageReloadIsReportedAsADisconnection) {
 }
 
 TEST_F(WaGatewayTest, ReadMarksAskedWhileDisconnectedAreAppliedOnReconnection) {
-    TWhatsappWebGateway& gateway = startConnected({chat(kCustomer, false, 1, {message("Oi", 1700000000)})});
+    TWhatsappWebGateway& gateway =
+        startConnected({chat(kCustomer, false, 1, {message("Oi", 1700000000)}),
+                        chat(kOtherCustomer, false, 1, {message("Olá", 1700000001)})});
     m_server.command({{"op", "setState"}, {"mode", "OFFLINE"}});
     ASSERT_TRUE(waitUntil([&] { return m_disconnected->count() == 1; }));
-    const qsizetype reportsBefore = m_unread->count();
     gateway.ReadMessages(kCustomer);
+    const qsizetype reportsBefore = m_unread->count();
     m_server.command({{"op", "setState"}, {"mode", "MAIN"}});
     ASSERT_TRUE(waitUntil([&] { return m_server.reportsOf(QStringLiteral("markIsRead")).size() == 1; }));
-    // A few more ticks: the read chat is not reported again.
-    const int ticksLater = m_server.reports().size();
-    QTest::qWait(600);
-    EXPECT_GE(m_server.reports().size(), ticksLater);
-    for (qsizetype i = reportsBefore; i < m_unread->count(); ++i)
-        EXPECT_TRUE(unreadAt(i).isEmpty() || unreadAt(i)[0].id != kCustomer);
+    EXPECT_EQ(m_server.reportsOf(QStringLiteral("markIsRead")).constFirst().value("id").toString(),
+              kCustomer);
+    // The other chat keeps being reported; the one read while away never is.
+    ASSERT_TRUE(waitUntil([&] { return m_unread->count() >= reportsBefore + 3; }));
+    for (qsizetype i = reportsBefore; i < m_unread->count(); ++i) {
+        const QVector<WaChat> got = unreadAt(i);
+        ASSERT_EQ(got.size(), 1);
+        EXPECT_EQ(got[0].id, kOtherCustomer);
+    }
 }
 
 TEST_F(WaGatewayTest, PageCannotForgeTheConnectionOrBreakTheBridge) {
-    m_server.setBoot(boot(false, QStringLiteral("QR"), {chat(kCustomer, false, 1, {message("Oi", 1700000000)})}));
+    m_server.setBoot(
+        boot(false, QStringLiteral("QR"), {chat(kCustomer, false, 1, {message("Oi", 1700000000)})}));
     TWhatsappWebGateway& gateway = makeGateway();
     ASSERT_TRUE(gateway.Start());
     ASSERT_TRUE(waitUntil([&] { return !m_server.reportsOf(QStringLiteral("booted")).isEmpty(); }));
@@ -329,10 +345,11 @@ TEST_F(WaGatewayTest, PageCannotForgeTheConnectionOrBreakTheBridge) {
     EXPECT_TRUE(m_server.reportsOf(QStringLiteral("frameTried")).constFirst().value("hasBridge").toBool())
         << "the frame could not even reach the bridge, so this proves nothing";
     // Malformed messages from the page itself.
-    m_server.command({{"op", "forge"},
-                      {"payloads", QJsonArray{"not json", R"({"type":"state","authenticated":"yes","mode":"MAIN"})",
-                                              "[1,2,3]", R"({"type":"state","authenticated":true,"mode":7})",
-                                              QString(100000, QLatin1Char('x'))}}});
+    m_server.command(
+        {{"op", "forge"},
+         {"payloads", QJsonArray{"not json", R"({"type":"state","authenticated":"yes","mode":"MAIN"})",
+                                 "[1,2,3]", R"({"type":"state","authenticated":true,"mode":7})",
+                                 QString(100000, QLatin1Char('x'))}}});
     ASSERT_TRUE(waitUntil([&] { return !m_server.reportsOf(QStringLiteral("forged")).isEmpty(); }));
     QTest::qWait(500);  // a few ticks for anything wrongly believed to show
     EXPECT_EQ(m_connected->count(), 0);
@@ -356,4 +373,33 @@ TEST_F(WaGatewayTest, ClosingTheDeskClosesTheBrowser) {
     ASSERT_TRUE(processExists(pid));
     m_gateway.reset();
     EXPECT_FALSE(processExists(pid));
+}
+
+TEST_F(WaGatewayTest, RealWaJsAndTheAdapterAreInPlaceBeforeThePageRuns) {
+    QFile packageFile(QStringLiteral(WA_PACKAGE_JSON));
+    ASSERT_TRUE(packageFile.open(QIODevice::ReadOnly));
+    const QString pinned = QJsonDocument::fromJson(packageFile.readAll())
+                               .object()
+                               .value("dependencies")
+                               .toObject()
+                               .value("@wppconnect/wa-js")
+                               .toString();
+    ASSERT_FALSE(pinned.isEmpty());
+
+    m_server.setBoot(boot(false, QStringLiteral("QR")));
+    TWhatsappWebSettings settings;
+    settings.url = m_server.url();
+    settings.profileDir = m_profile.path();
+    settings.headless = true;  // wa-js injected as in production
+    TWhatsappWebGateway gateway(settings);
+    ASSERT_TRUE(gateway.Start());
+    ASSERT_TRUE(waitUntil([&] { return !m_server.reportsOf(QStringLiteral("booted")).isEmpty(); }));
+    const QJsonObject injected =
+        m_server.reportsOf(QStringLiteral("booted")).constFirst().value("injected").toObject();
+    EXPECT_EQ(injected.value("waJsVersion").toString(), pinned);
+    EXPECT_EQ(injected.value("waJsConfig").toObject().value("disableGoogleAnalytics"), QJsonValue(true));
+    EXPECT_TRUE(injected.value("adapter").toBool());
+    const QString agent = injected.value("userAgent").toString();
+    EXPECT_TRUE(agent.contains(QStringLiteral(" Chrome/"))) << agent.toStdString();
+    EXPECT_FALSE(agent.contains(QStringLiteral("Headless"))) << agent.toStdString();
 }

@@ -13,9 +13,7 @@ using namespace ovreta;
 
 namespace {
 
-QJsonValue json(const char* text) {
-    return QJsonDocument::fromJson(QByteArray(text)).array();
-}
+QJsonValue json(const char* text) { return QJsonDocument::fromJson(QByteArray(text)).array(); }
 
 }  // namespace
 
@@ -31,8 +29,7 @@ TEST(WaPageMessages, LineBreakEscapesBecomeRealLineBreaks) {
         {QStringLiteral("*negrito* sem quebra"), QStringLiteral("*negrito* sem quebra")},
         {QStringLiteral("C:\\\\pasta"), QStringLiteral("C:\\\\pasta")},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ExpandLineBreaks(c.in), c.out) << c.in.toStdString();
+    for (const Case& c : cases) EXPECT_EQ(ExpandLineBreaks(c.in), c.out) << c.in.toStdString();
 }
 
 TEST(WaPageMessages, ChatIdsAreCheckedBeforeUse) {
@@ -49,7 +46,8 @@ TEST(WaPageMessages, ChatIdsAreCheckedBeforeUse) {
 TEST(WaPageMessages, UnreadChatsKeepOrderAndFields) {
     QStringList problems;
     const QVector<WaChat> chats = ParseUnreadChats(
-        json(R"([{"id":"5511911112222@c.us","isGroup":false,"messages":[{"body":"Oi","t":1700000000,"fromMe":false},
+        json(
+            R"([{"id":"5511911112222@c.us","isGroup":false,"messages":[{"body":"Oi","t":1700000000,"fromMe":false},
                                                                       {"body":"eu","t":1700000009,"fromMe":true}]},
                  {"id":"5511911112222-1600000000@g.us","isGroup":true,"messages":[{"body":"","t":5,"fromMe":false}]}])"),
         &problems);
@@ -67,8 +65,7 @@ TEST(WaPageMessages, UnreadChatsKeepOrderAndFields) {
 
 TEST(WaPageMessages, MalformedChatsAreSkippedAndNamedWithoutLosingTheOthers) {
     QStringList problems;
-    const QVector<WaChat> chats = ParseUnreadChats(
-        json(R"([{"id":"bad id","isGroup":false,"messages":[]},
+    const QVector<WaChat> chats = ParseUnreadChats(json(R"([{"id":"bad id","isGroup":false,"messages":[]},
                  {"id":"5511900000001@c.us","isGroup":"no","messages":[]},
                  {"id":"5511900000002@c.us","isGroup":false,"messages":[{"body":"x","t":"ontem","fromMe":false}]},
                  {"id":"5511900000003@c.us","isGroup":false,"messages":[{"body":7,"t":1,"fromMe":false}]},
@@ -76,7 +73,7 @@ TEST(WaPageMessages, MalformedChatsAreSkippedAndNamedWithoutLosingTheOthers) {
                  {"id":"5511900000005@c.us","isGroup":false,"messages":[{"body":"x","t":-1,"fromMe":false}]},
                  "not a chat",
                  {"id":"5511900000009@c.us","isGroup":false,"messages":[{"body":"ok","t":1,"fromMe":false}]}])"),
-        &problems);
+                                                   &problems);
     ASSERT_EQ(chats.size(), 1);
     EXPECT_EQ(chats[0].id, QStringLiteral("5511900000009@c.us"));
     EXPECT_EQ(problems.size(), 7);
@@ -125,7 +122,8 @@ TEST(WaBrowser, DebianLauncherIsReplacedByTheRealBinary) {
         GTEST_SKIP() << "Debian's chromium package is not installed";
     // The launcher script could close descriptors 3 and 4 on its way to the browser.
     EXPECT_EQ(FindWhatsappBrowser(QStringLiteral("chromium")), QStringLiteral("/usr/lib/chromium/chromium"));
-    EXPECT_EQ(FindWhatsappBrowser(QStringLiteral("/usr/bin/chromium")), QStringLiteral("/usr/lib/chromium/chromium"));
+    EXPECT_EQ(FindWhatsappBrowser(QStringLiteral("/usr/bin/chromium")),
+              QStringLiteral("/usr/lib/chromium/chromium"));
     EXPECT_EQ(FindWhatsappBrowser(), QStringLiteral("/usr/lib/chromium/chromium"));
     EXPECT_TRUE(FindWhatsappBrowser(QStringLiteral("/nonexistent/browser")).isEmpty());
 }
@@ -147,7 +145,9 @@ TEST(WaGatewayChoice, CommandLineWinsAndNonsenseFallsBackToWebWithAnError) {
     };
     for (const Case& c : cases) {
         QString error;
-        EXPECT_EQ(ChooseWhatsappGateway(QString::fromUtf8(c.commandLine), QString::fromUtf8(c.settings), &error), c.kind)
+        EXPECT_EQ(
+            ChooseWhatsappGateway(QString::fromUtf8(c.commandLine), QString::fromUtf8(c.settings), &error),
+            c.kind)
             << c.commandLine << "/" << c.settings;
         EXPECT_EQ(!error.isEmpty(), c.error) << c.commandLine << "/" << c.settings;
     }

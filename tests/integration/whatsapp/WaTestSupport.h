@@ -15,8 +15,7 @@ namespace watest {
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 20000) {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
+        if (deadline.hasExpired()) return false;
         QTest::qWait(20);
     }
     return true;

@@ -4,6 +4,13 @@
 // emits the events wa-js would, and every call the desk makes is posted to /report.
 (() => {
   'use strict';
+  // What the desk put into the page before this script ran (wa-js, its config, the agent).
+  const injected = {
+    waJsVersion: window.WPP && typeof window.WPP.version === 'string' ? window.WPP.version : null,
+    waJsConfig: window.WPPConfig || null,
+    userAgent: navigator.userAgent,
+    adapter: typeof window.__ovreta === 'object',
+  };
   const listeners = {};
   const state = {authenticated: false, mode: 'QR', online: true, chats: [], lids: {}, refuse: []};
 
@@ -141,7 +148,7 @@
       Object.assign(state, boot);
       state.chats = (boot.chats || []).map((c) => ({...c, messages: [...c.messages]}));
       WPP.isReady = true;
-      report({call: 'booted'});
+      report({call: 'booted', injected});
       poll();
     });
 })();
