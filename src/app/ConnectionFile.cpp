@@ -29,8 +29,10 @@ ConnectionRead ReadConnectionFile(const QStringList& candidates) {
         r.path = candidates.value(0);
         QFile missing(r.path);
         // Opening it gives the system's own wording ("No such file or directory").
-        if (!missing.open(QIODevice::ReadOnly)) r.error = missing.errorString();
-        else r.error = QStringLiteral("No such file or directory");
+        if (!missing.open(QIODevice::ReadOnly))
+            r.error = missing.errorString();
+        else
+            r.error = QStringLiteral("No such file or directory");
         return r;
     }
     r.path = chosen;

@@ -14,7 +14,7 @@ namespace ovreta {
 
 class TfrmPermissaoAcesso : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TfrmPermissaoAcesso(TTabelas& db, QWidget* parent = nullptr);
 
     // Runs proceed when the logged-in operator (current row of mt_operator) may go on: at once
@@ -30,15 +30,15 @@ public:
     // "Confirmar": accepts an administrator's password, or says "Senha inválida!".
     void Confirmar();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // After each check, with its outcome (tests and callers that only need to know).
     void checked(bool granted);
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void concluir(int result);
 
     TTabelas& m_db;

@@ -105,14 +105,16 @@ void TfrmPrincipal::criaLogin() {
 
     imgFundoLogin = new QLabel(pnLogin);
     imgFundoLogin->setObjectName(QStringLiteral("imgFundoLogin"));
-    imgFundoLogin->setPixmap(SvgPixmap(QStringLiteral(":/app/icons/login_fundo.svg"), QSize(kLoginWidth, kLoginHeight),
-                                       devicePixelRatioF()));
+    imgFundoLogin->setPixmap(SvgPixmap(QStringLiteral(":/app/icons/login_fundo.svg"),
+                                       QSize(kLoginWidth, kLoginHeight), devicePixelRatioF()));
 
     imgLoginLogo = new QLabel(pnLogin);
     imgLoginLogo->setObjectName(QStringLiteral("imgLoginLogo"));
-    imgLoginLogo->setPixmap(SvgPixmap(QStringLiteral(":/app/icons/logo_claro.svg"), QSize(220, 64), devicePixelRatioF()));
+    imgLoginLogo->setPixmap(
+        SvgPixmap(QStringLiteral(":/app/icons/logo_claro.svg"), QSize(220, 64), devicePixelRatioF()));
 
-    edtMerchant = loginEdit(pnLogin, QStringLiteral("edtMerchant"), QStringLiteral("Código do estabelecimento"));
+    edtMerchant =
+        loginEdit(pnLogin, QStringLiteral("edtMerchant"), QStringLiteral("Código do estabelecimento"));
     edtUsuario = loginEdit(pnLogin, QStringLiteral("edtUsuario"), QStringLiteral("Usuário"));
     edtSenha = loginEdit(pnLogin, QStringLiteral("edtSenha"), QStringLiteral("Senha"));
     edtSenha->setEchoMode(QLineEdit::Password);
@@ -141,7 +143,8 @@ void TfrmPrincipal::criaPrincipal() {
     pnTopo = new QWidget(pnPrincipal);
     pnTopo->setObjectName(QStringLiteral("pnTopo"));
     pnTopo->setAttribute(Qt::WA_StyledBackground);
-    pnTopo->setStyleSheet(QStringLiteral("#pnTopo { background: #ffffff; border-bottom: 1px solid #e1e6eb; }"));
+    pnTopo->setStyleSheet(
+        QStringLiteral("#pnTopo { background: #ffffff; border-bottom: 1px solid #e1e6eb; }"));
 
     for (const TileInfo& info : Tiles()) {
         auto* tile = new QToolButton(pnTopo);
@@ -186,21 +189,22 @@ void TfrmPrincipal::criaStatus() {
     pnStatus = new QWidget(pnPrincipal);
     pnStatus->setObjectName(QStringLiteral("pnStatus"));
     pnStatus->setAttribute(Qt::WA_StyledBackground);
-    pnStatus->setStyleSheet(
-        QStringLiteral("#pnStatus { background: #e9edf1; border-top: 1px solid #d5dbe1; } QLabel { color: #1f2933; }"));
+    pnStatus->setStyleSheet(QStringLiteral(
+        "#pnStatus { background: #e9edf1; border-top: 1px solid #d5dbe1; } QLabel { color: #1f2933; }"));
 
     lbUsuario = statusLabel(pnStatus, QStringLiteral("lbUsuario"), QStringLiteral("Usuário:"), true);
     lbUser = statusLabel(pnStatus, QStringLiteral("lbUser"), QString(), false);
     lbWhatsapp = statusLabel(pnStatus, QStringLiteral("lbWhatsapp"), QStringLiteral("Whatsapp:"), true);
-    lbStatusWhatsapp = statusLabel(pnStatus, QStringLiteral("lbStatusWhatsapp"), QStringLiteral("Desconectado"), false);
+    lbStatusWhatsapp =
+        statusLabel(pnStatus, QStringLiteral("lbStatusWhatsapp"), QStringLiteral("Desconectado"), false);
 
     btSimulador = new QPushButton(QStringLiteral("Simulador"), pnStatus);
     btSimulador->setObjectName(QStringLiteral("btSimulador"));
     btSimulador->setFlat(true);
-    btSimulador->setStyleSheet(
-        QStringLiteral("QPushButton { border: 1px solid #b8c2cc; border-radius: 4px; padding: 1px 8px;"
-                       " background: #ffffff; color: #1f2933; }"
-                       "QPushButton:disabled { color: #a0aab4; background: #eef1f4; border-color: #d5dbe1; }"));
+    btSimulador->setStyleSheet(QStringLiteral(
+        "QPushButton { border: 1px solid #b8c2cc; border-radius: 4px; padding: 1px 8px;"
+        " background: #ffffff; color: #1f2933; }"
+        "QPushButton:disabled { color: #a0aab4; background: #eef1f4; border-color: #d5dbe1; }"));
     btSimulador->adjustSize();
     connect(btSimulador, &QPushButton::clicked, this, &TfrmPrincipal::simuladorRequested);
     atualizaSimulador();
@@ -212,7 +216,9 @@ void TfrmPrincipal::connectNotify(const QMetaMethod& signal) {
 }
 
 void TfrmPrincipal::disconnectNotify(const QMetaMethod& signal) {
-    if (signal == QMetaMethod::fromSignal(&TfrmPrincipal::simuladorRequested)) atualizaSimulador();
+    // Called with the connection lock held: ask again once it is released.
+    if (signal == QMetaMethod::fromSignal(&TfrmPrincipal::simuladorRequested))
+        QMetaObject::invokeMethod(this, &TfrmPrincipal::atualizaSimulador, Qt::QueuedConnection);
     QWidget::disconnectNotify(signal);
 }
 
@@ -244,7 +250,8 @@ void TfrmPrincipal::leConexao() {
         m_db.setURLServidor(QString());
         m_connectionFile.clear();
         lbVersao->setToolTip(QStringLiteral("connection.dat: não encontrado"));
-        Prompter::warning(this, QStringLiteral("Não foi possível abrir o arquivo \"%1\".\n%2").arg(r.path, r.error));
+        Prompter::warning(
+            this, QStringLiteral("Não foi possível abrir o arquivo \"%1\".\n%2").arg(r.path, r.error));
         return;
     }
     m_db.setURLServidor(r.url);
@@ -293,8 +300,8 @@ void TfrmPrincipal::concluiLogin(LoginOutcome outcome) {
 void TfrmPrincipal::entraNoModoPrincipal() {
     pnLogin->hide();
     pnPrincipal->show();
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setMinimumSize(900, 600);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     showMaximized();
@@ -324,9 +331,8 @@ void TfrmPrincipal::setGateway(TWhatsappGateway* gateway) {
         lbStatusWhatsapp->setText(QStringLiteral("Desconectado"));
         posicionaStatus();
     });
-    connect(gateway, &TWhatsappGateway::OnIsConnected, this, [this](bool connected) {
-        m_whatsappConectado = connected;
-    });
+    connect(gateway, &TWhatsappGateway::OnIsConnected, this,
+            [this](bool connected) { m_whatsappConectado = connected; });
 }
 
 void TfrmPrincipal::setTileAction(Tile tile, std::function<void()> action) {

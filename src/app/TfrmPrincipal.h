@@ -26,11 +26,11 @@ class TWhatsappGateway;
 
 class TfrmPrincipal : public QWidget {
     Q_OBJECT
-public:
+  public:
     // connectionFiles: where connection.dat is looked for, in order; version: what lbVersao shows
     // after "Versão " and what the login stores in mt_settings.version.
-    TfrmPrincipal(TTabelas& db, TfrmLoading& loading, TfrmPermissaoAcesso& acesso, QStringList connectionFiles,
-                  QString version, QWidget* parent = nullptr);
+    TfrmPrincipal(TTabelas& db, TfrmLoading& loading, TfrmPermissaoAcesso& acesso,
+                  QStringList connectionFiles, QString version, QWidget* parent = nullptr);
     ~TfrmPrincipal() override;
 
     // The logged-in context; null before the login. A settings save replaces it with setContexto.
@@ -60,7 +60,7 @@ public:
     // Starts the login with what the three boxes hold (the "ENTRAR" button).
     void btEntrarClick();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void contextoChanged(ovreta::ContextSnapshot contexto);
     // After each login attempt's completion step: empty reply on success, else the sentinel.
     void loginConcluido(const QString& reply);
@@ -69,14 +69,14 @@ Q_SIGNALS:
     // The window was closed: the program ends.
     void fechado();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void connectNotify(const QMetaMethod& signal) override;
     void disconnectNotify(const QMetaMethod& signal) override;
 
-private:
+  private:
     void criaLogin();
     void criaPrincipal();
     void criaStatus();

@@ -4,14 +4,14 @@ namespace ovreta {
 
 const QVector<TileInfo>& Tiles() {
     static const QVector<TileInfo> list{
-        {Tile::Clientes, QStringLiteral("btClientes"), QStringLiteral("Clientes"), QStringLiteral("client_view"),
-         QStringLiteral(":/app/icons/clientes.svg")},
-        {Tile::Bairros, QStringLiteral("btBairros"), QStringLiteral("Bairros"), QStringLiteral("district_view"),
-         QStringLiteral(":/app/icons/bairros.svg")},
+        {Tile::Clientes, QStringLiteral("btClientes"), QStringLiteral("Clientes"),
+         QStringLiteral("client_view"), QStringLiteral(":/app/icons/clientes.svg")},
+        {Tile::Bairros, QStringLiteral("btBairros"), QStringLiteral("Bairros"),
+         QStringLiteral("district_view"), QStringLiteral(":/app/icons/bairros.svg")},
         {Tile::Categorias, QStringLiteral("btCategorias"), QStringLiteral("Categorias"),
          QStringLiteral("category_view"), QStringLiteral(":/app/icons/categorias.svg")},
-        {Tile::Produtos, QStringLiteral("btProdutos"), QStringLiteral("Produtos"), QStringLiteral("product_view"),
-         QStringLiteral(":/app/icons/produtos.svg")},
+        {Tile::Produtos, QStringLiteral("btProdutos"), QStringLiteral("Produtos"),
+         QStringLiteral("product_view"), QStringLiteral(":/app/icons/produtos.svg")},
         {Tile::Pedidos, QStringLiteral("btPedidos"), QStringLiteral("  Pedidos"), QString(),
          QStringLiteral(":/app/icons/pedidos.svg")},
         {Tile::Pagamentos, QStringLiteral("btPagamentos"), QStringLiteral("Pagamentos"),

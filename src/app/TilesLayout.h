@@ -12,8 +12,8 @@ struct TileInfo {
     Tile tile;
     QString objectName;  // of the tile's button
     QString caption;
-    QString right;       // tested before the tile's action; empty when the tile is not guarded
-    QString icon;        // resource path
+    QString right;  // tested before the tile's action; empty when the tile is not guarded
+    QString icon;   // resource path
 };
 
 // Left to right.

@@ -6,11 +6,14 @@
 
 namespace ovreta {
 
-EnterKey::EnterKey(QWidget* target, std::function<void()> action) : QObject(target), m_action(std::move(action)) {
+EnterKey::EnterKey(QWidget* target, std::function<void()> action)
+    : QObject(target), m_action(std::move(action)) {
     target->installEventFilter(this);
 }
 
-void EnterKey::onEnter(QWidget* target, std::function<void()> action) { new EnterKey(target, std::move(action)); }
+void EnterKey::onEnter(QWidget* target, std::function<void()> action) {
+    new EnterKey(target, std::move(action));
+}
 
 void EnterKey::moveTo(QWidget* target, QWidget* next) {
     QPointer<QWidget> to(next);

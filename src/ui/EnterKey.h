@@ -10,17 +10,17 @@ namespace ovreta {
 
 class EnterKey : public QObject {
     Q_OBJECT
-public:
+  public:
     // Return and Enter (keypad) on target run action and are consumed. The filter is a child of
     // target and goes with it.
     static void onEnter(QWidget* target, std::function<void()> action);
     // Enter moves the focus to next.
     static void moveTo(QWidget* target, QWidget* next);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     EnterKey(QWidget* target, std::function<void()> action);
     std::function<void()> m_action;
 };

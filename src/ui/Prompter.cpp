@@ -64,7 +64,8 @@ void Prompter::question(QWidget* parent, const QString& text, std::function<void
         });
         return;
     }
-    QMessageBox* box = makeBox(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
+    QMessageBox* box =
+        makeBox(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
     box->setDefaultButton(QMessageBox::No);
     QObject::connect(box, &QMessageBox::finished, box,
                      [box, guard, hadParent, answer = std::move(answer)](int) {

@@ -13,7 +13,7 @@ class QWidget;
 namespace ovreta {
 
 class Prompter {
-public:
+  public:
     enum class Kind { Information, Warning, Question };
     struct Shown {
         Kind kind;

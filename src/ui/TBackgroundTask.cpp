@@ -17,9 +17,7 @@ TBackgroundTask::~TBackgroundTask() {
     if (m_mine && m_overlay) m_overlay->finish();
 }
 
-bool TBackgroundTask::isRunning() const {
-    return m_window && m_window->property(kRunningProperty).toBool();
-}
+bool TBackgroundTask::isRunning() const { return m_window && m_window->property(kRunningProperty).toBool(); }
 
 bool TBackgroundTask::begin() {
     if (!m_window || isRunning()) return false;

@@ -13,6 +13,7 @@
 #include "data/SqlReply.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -34,7 +35,7 @@ void MarkTaskFailed(R& result) {
 
 class TBackgroundTask : public QObject {
     Q_OBJECT
-public:
+  public:
     // window: disabled while a task runs, and the owner of this helper. overlay: shown centred
     // on the window while a task runs; null for tasks that must leave the screen quiet (a list
     // that refreshes itself), in which case the window also stays enabled.
@@ -61,22 +62,29 @@ public:
                 return failed;
             }
         });
-        QPointer<TBackgroundTask> self(this);
-        future.then(this, [self, done = std::move(done)](R result) mutable {
-            if (!self) return;
-            self->end();
-            done(std::move(result));
-            if (self) Q_EMIT self->finished();
-        });
+        // A watcher owned by this helper: its finished signal always arrives through the UI
+        // thread's queue (even for a body that is done before we get here), and never after the
+        // helper, and so the window, is gone.
+        auto* watcher = new QFutureWatcher<R>(this);
+        connect(watcher, &QFutureWatcher<R>::finished, this,
+                [this, watcher, done = std::move(done)]() mutable {
+                    R result = watcher->result();
+                    watcher->deleteLater();
+                    QPointer<TBackgroundTask> self(this);
+                    end();
+                    done(std::move(result));
+                    if (self) Q_EMIT finished();
+                });
+        watcher->setFuture(future);
         return true;
     }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // When a task starts, and after its completion step has run.
     void started();
     void finished();
 
-private:
+  private:
     bool begin();
     void end();
 

@@ -18,8 +18,9 @@ TfrmLoading::TfrmLoading(QWidget* parent)
     setWindowTitle(QStringLiteral("Aguarde..."));
     setFixedSize(260, 90);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#TfrmLoading { background: #ffffff; border: 1px solid #c9d3dd; "
-                                 "border-radius: 6px; }"));
+    setStyleSheet(
+        QStringLiteral("#TfrmLoading { background: #ffffff; border: 1px solid #c9d3dd; "
+                       "border-radius: 6px; }"));
     m_caption->setObjectName(QStringLiteral("lbAguarde"));
     m_caption->setAlignment(Qt::AlignCenter);
     QFont f = m_caption->font();

@@ -9,7 +9,7 @@ namespace ovreta {
 
 class TfrmLoading : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TfrmLoading(QWidget* parent = nullptr);
 
     // While false, every request to close the overlay is refused: the user must not be able to
@@ -21,11 +21,11 @@ public:
     // Lets the overlay close and closes it.
     void finish();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     QLabel* m_caption;
 };
 

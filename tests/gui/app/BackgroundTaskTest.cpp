@@ -4,13 +4,13 @@
 #include "ui/TBackgroundTask.h"
 #include "ui/TfrmLoading.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
-#include <gtest/gtest.h>
 #include <stdexcept>
 
 using namespace ovreta;
@@ -24,7 +24,7 @@ struct Loaded {
 };
 
 class BackgroundTaskTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         window.resize(600, 400);
         window.show();
@@ -82,7 +82,8 @@ TEST_F(BackgroundTaskTest, AnyErrorInTheBodyBecomesSqlErro) {
     ASSERT_TRUE(task.run([]() -> Loaded { throw SqlError("connection refused"); },
                          [&replies](Loaded r) { replies << r.reply; }));
     ASSERT_TRUE(finished.wait(10000));
-    ASSERT_TRUE(task.run([]() -> QString { throw std::logic_error("bug"); }, [&replies](QString r) { replies << r; }));
+    ASSERT_TRUE(task.run([]() -> QString { throw std::logic_error("bug"); },
+                         [&replies](QString r) { replies << r; }));
     ASSERT_TRUE(finished.wait(10000));
     ASSERT_TRUE(task.run([]() -> QString { throw 42; }, [&replies](QString r) { replies << r; }));
     ASSERT_TRUE(finished.wait(10000));

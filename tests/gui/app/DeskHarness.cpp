@@ -17,7 +17,8 @@ Desk::Desk(const std::optional<std::string>& url, const QString& version) {
         f.write(QByteArray::fromStdString(*url) + "\n");
     }
     m_acesso = std::make_unique<TfrmPermissaoAcesso>(m_db);
-    m_window = std::make_unique<TfrmPrincipal>(m_db, m_loading, *m_acesso, QStringList{connectionPath()}, version);
+    m_window =
+        std::make_unique<TfrmPrincipal>(m_db, m_loading, *m_acesso, QStringList{connectionPath()}, version);
     m_window->show();
 }
 
@@ -32,7 +33,8 @@ Desk::~Desk() {
 QString Desk::connectionPath() const { return m_dir.filePath(QStringLiteral("connection.dat")); }
 
 void Desk::fill(const QString& merchant, const QString& user, const QString& password) {
-    const QStringList names{QStringLiteral("edtMerchant"), QStringLiteral("edtUsuario"), QStringLiteral("edtSenha")};
+    const QStringList names{QStringLiteral("edtMerchant"), QStringLiteral("edtUsuario"),
+                            QStringLiteral("edtSenha")};
     const QStringList values{merchant, user, password};
     for (int i = 0; i < names.size(); ++i) {
         QLineEdit* e = edit(names[i]);

@@ -15,7 +15,7 @@
 namespace ovreta::test {
 
 class Desk {
-public:
+  public:
     // url: written as the first line of connection.dat; nullopt: no connection.dat at all.
     explicit Desk(const std::optional<std::string>& url, const QString& version = QStringLiteral("2.0.0"));
     ~Desk();
@@ -39,7 +39,7 @@ public:
     void fill(const QString& merchant, const QString& user, const QString& password);
     bool loggedIn();
 
-private:
+  private:
     QTemporaryDir m_dir;
     TTabelas m_db;
     TfrmLoading m_loading;

@@ -4,11 +4,11 @@
 #include "TestServer.h"
 #include "ui/Prompter.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 using namespace ovreta;
 using ovreta::test::Desk;
@@ -20,18 +20,24 @@ const QString kErroConexao = QStringLiteral("Ocorreu um erro de conexão");
 const QString kInvalidos = QStringLiteral("Dados de acesso inválidos");
 
 class LoginTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         server = std::make_unique<TestServer>();
         server->addMerchant(1, "Pizzaria Bella", "admin", "segredo");
         // Same user and password at another establishment.
         server->addMerchant(2, "Lanchonete Dois", "admin", "segredo");
         // Patterns: only "axb" exists; "a_b" and "a%" must not find it.
-        server->exec("INSERT INTO mt_operator (name, user, password, level, merchant_id) "
-                     "VALUES ('Operador X', 'axb', MD5('pw'), 'Operador', 1)");
+        server->exec(
+            "INSERT INTO mt_operator (name, user, password, level, merchant_id) "
+            "VALUES ('Operador X', 'axb', MD5('pw'), 'Operador', 1)");
         // An establishment without its settings row cannot log in.
         server->addMerchant(3, "Sem Ajustes", "admin", "segredo");
         server->exec("DELETE FROM mt_settings WHERE merchant_id = 3");
+        // Nor one without its establishment row; one without bot texts is a broken context.
+        server->addMerchant(4, "Sem Cadastro", "admin", "segredo");
+        server->exec("DELETE FROM mt_merchant WHERE id = 4");
+        server->addMerchant(5, "Sem Textos", "admin", "segredo");
+        server->exec("DELETE FROM mt_bot_message_default WHERE merchant_id = 5");
     }
     static void TearDownTestSuite() { server.reset(); }
     void SetUp() override { Prompter::clearShown(); }
@@ -54,8 +60,8 @@ TEST_F(LoginTest, SuccessfulLoginShowsTilesUserAndVersionAndStoresTheVersion) {
     ASSERT_EQ(desk.login("1", "admin", "segredo"), QString()) << Prompter::lastText().toStdString();
     EXPECT_TRUE(Prompter::shown().isEmpty()) << Prompter::lastText().toStdString();
     EXPECT_TRUE(desk.loggedIn());
-    for (const char* tile : {"btClientes", "btBairros", "btCategorias", "btProdutos", "btPedidos", "btPagamentos",
-                             "btAjustes", "btRelatorios"}) {
+    for (const char* tile : {"btClientes", "btBairros", "btCategorias", "btProdutos", "btPedidos",
+                             "btPagamentos", "btAjustes", "btRelatorios"}) {
         auto* t = desk.find<QToolButton>(QString::fromLatin1(tile));
         ASSERT_NE(t, nullptr) << tile;
         EXPECT_TRUE(t->isVisible()) << tile;
@@ -104,6 +110,8 @@ TEST_F(LoginTest, WrongCredentialsAndConnectionFailuresKeepTheLoginPanel) {
         {"user of another merchant's code", "2", "axb", "pw", kInvalidos},
         {"merchant that does not exist", "99", "admin", "segredo", kInvalidos},
         {"merchant without settings row", "3", "admin", "segredo", kInvalidos},
+        {"merchant without establishment row", "4", "admin", "segredo", kInvalidos},
+        {"merchant without bot texts", "5", "admin", "segredo", kErroConexao},
         {"merchant code not a number", "abc", "admin", "segredo", kErroConexao},
         {"merchant code empty", "", "admin", "segredo", kErroConexao},
         {"quote in the user name", "1", "x' OR '1'='1", "segredo", kInvalidos},
@@ -139,7 +147,8 @@ TEST_F(LoginTest, SameUserAndPasswordLogIntoEachMerchantOnly) {
         EXPECT_EQ(desk.tabelas().mt_merchant.asInt(QStringLiteral("id")), merchant);
         for (int row = 0; row < desk.tabelas().mt_operator.rowCount(); ++row) {
             const qint64 id = desk.tabelas().mt_operator.value(row, QStringLiteral("id")).toLongLong();
-            auto owner = server->query("SELECT merchant_id FROM mt_operator WHERE id = " + std::to_string(id));
+            auto owner =
+                server->query("SELECT merchant_id FROM mt_operator WHERE id = " + std::to_string(id));
             ASSERT_EQ(owner.size(), 1u);
             EXPECT_EQ(owner[0]["merchant_id"].value_or(""), std::to_string(merchant));
         }
@@ -204,7 +213,8 @@ TEST_F(LoginTest, UnreachableServerIsAConnectionError) {
 TEST_F(LoginTest, MissingConnectionFileIsReportedAndTheLoginFails) {
     Desk desk(std::nullopt);
     ASSERT_EQ(Prompter::shown().size(), 1);
-    EXPECT_TRUE(Prompter::lastText().contains(QStringLiteral("connection.dat"))) << Prompter::lastText().toStdString();
+    EXPECT_TRUE(Prompter::lastText().contains(QStringLiteral("connection.dat")))
+        << Prompter::lastText().toStdString();
     EXPECT_TRUE(desk.tabelas().FURLServidor().isEmpty());
     Prompter::clearShown();
     EXPECT_EQ(desk.login("1", "admin", "segredo"), QStringLiteral("sql_erro"));

@@ -6,13 +6,13 @@
 #include "bot/TWhatsappGateway.h"
 #include "ui/Prompter.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 using namespace ovreta;
 using ovreta::test::Desk;
@@ -22,7 +22,7 @@ namespace {
 
 // The gateway seen from the desk: only its signals and the connect call matter here.
 class RecordingGateway : public TWhatsappGateway {
-public:
+  public:
     int connects = 0;
     void Send(const QString&, const QString&) override {}
     void ReadMessages(const QString&) override {}
@@ -33,7 +33,7 @@ public:
 };
 
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         server = std::make_unique<TestServer>();
         server->addMerchant(1, "Pizzaria Bella", "admin", "segredo");
@@ -42,7 +42,8 @@ protected:
     void SetUp() override {
         Prompter::clearShown();
         desk = std::make_unique<Desk>(server->url());
-        ASSERT_EQ(desk->login(QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("segredo")), QString());
+        ASSERT_EQ(desk->login(QStringLiteral("1"), QStringLiteral("admin"), QStringLiteral("segredo")),
+                  QString());
     }
     void resizeTo(int width, int height) {
         TfrmPrincipal& w = desk->window();
@@ -147,7 +148,7 @@ TEST_F(MainWindowTest, SimulatorButtonWorksOnlyWhenSomebodyListens) {
     QTest::mouseClick(bt, Qt::LeftButton);
     EXPECT_EQ(asked, 1);
     QObject::disconnect(c);
-    EXPECT_FALSE(bt->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([bt] { return !bt->isEnabled(); }, 5000));
 }
 
 TEST_F(MainWindowTest, SettingsSaveReplacesTheContextSnapshot) {
@@ -172,6 +173,8 @@ TEST_F(MainWindowTest, Screenshot) {
     resizeTo(1280, 720);
     Q_EMIT desk->window().simuladorRequested();
     ASSERT_TRUE(desk->window().grab().save(QDir(dir).filePath(QStringLiteral("desk-main.png"))));
+    for (const TileInfo& t : Tiles()) desk->window().setTileAction(t.tile, [] {});
+    ASSERT_TRUE(desk->window().grab().save(QDir(dir).filePath(QStringLiteral("desk-main-tiles-on.png"))));
     Desk login(server->url());
     QTest::keyClicks(login.edit(QStringLiteral("edtMerchant")), QStringLiteral("1"));
     QTest::keyClicks(login.edit(QStringLiteral("edtUsuario")), QStringLiteral("admin"));

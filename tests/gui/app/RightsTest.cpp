@@ -5,12 +5,12 @@
 #include "ui/Prompter.h"
 #include "ui/TBackgroundTask.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-#include <gtest/gtest.h>
 
 using namespace ovreta;
 using ovreta::test::Desk;
@@ -19,20 +19,23 @@ using ovreta::test::TestServer;
 namespace {
 
 class RightsTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         server = std::make_unique<TestServer>();
         server->addMerchant(1, "Pizzaria Bella", "admin", "segredo");
         // An administrator holding no right at all.
-        server->exec("INSERT INTO mt_operator (name, user, password, level, merchant_id) "
-                     "VALUES ('Chefe', 'chefe', MD5('chefe1'), 'Administrador', 1)");
+        server->exec(
+            "INSERT INTO mt_operator (name, user, password, level, merchant_id) "
+            "VALUES ('Chefe', 'chefe', MD5('chefe1'), 'Administrador', 1)");
         // An administrator whose digest was stored in capitals.
-        server->exec("INSERT INTO mt_operator (name, user, password, level, merchant_id) "
-                     "VALUES ('Gerente', 'gerente', UPPER(MD5('Gerente9')), 'Administrador', 1)");
+        server->exec(
+            "INSERT INTO mt_operator (name, user, password, level, merchant_id) "
+            "VALUES ('Gerente', 'gerente', UPPER(MD5('Gerente9')), 'Administrador', 1)");
         // An operator: products refused, customers empty, categories granted, districts null.
-        server->exec("INSERT INTO mt_operator (name, user, password, level, product_view, client_view, "
-                     "category_view, district_view, merchant_id) "
-                     "VALUES ('João', 'joao', MD5('joao1'), 'Operador', 'n', '', 's', NULL, 1)");
+        server->exec(
+            "INSERT INTO mt_operator (name, user, password, level, product_view, client_view, "
+            "category_view, district_view, merchant_id) "
+            "VALUES ('João', 'joao', MD5('joao1'), 'Operador', 'n', '', 's', NULL, 1)");
         // An administrator of another establishment: his password opens nothing here.
         server->addMerchant(2, "Outra", "outro", "outra1");
     }
@@ -66,15 +69,15 @@ TEST_F(RightsTest, WhoGoesOnWithoutThePrompt) {
         bool atOnce;
     };
     const Case cases[] = {
-        {"chefe", "chefe1", "product_view", true},   // administrators are never prompted
+        {"chefe", "chefe1", "product_view", true},  // administrators are never prompted
         {"chefe", "chefe1", "admin", true},
         {"chefe", "chefe1", "report_sale", true},
-        {"joao", "joao1", "client_view", true},      // empty column grants
-        {"joao", "joao1", "category_view", true},    // "s" grants
-        {"joao", "joao1", "district_view", true},    // null grants
-        {"joao", "joao1", "product_view", false},    // only "n" refuses
+        {"joao", "joao1", "client_view", true},    // empty column grants
+        {"joao", "joao1", "category_view", true},  // "s" grants
+        {"joao", "joao1", "district_view", true},  // null grants
+        {"joao", "joao1", "product_view", false},  // only "n" refuses
         {"joao", "joao1", "admin", false},
-        {"joao", "joao1", "payment_view", false},    // the table's default is "n"
+        {"joao", "joao1", "payment_view", false},  // the table's default is "n"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.user) + " " + c.right);

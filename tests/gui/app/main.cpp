@@ -1,8 +1,8 @@
 // GUI tests need a QApplication before any widget; message boxes are scripted, never shown.
 #include "ui/Prompter.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

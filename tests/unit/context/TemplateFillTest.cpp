@@ -21,6 +21,9 @@ struct FillCase {
     QString expected;
 };
 
+// Keeps the case names short in test listings.
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
 class FillTemplateTest : public ::testing::TestWithParam<FillCase> {};
 
 TEST_P(FillTemplateTest, FillsAsTheSenderOrders) {
