@@ -1,5 +1,7 @@
 #include "TestServer.h"
 
+#include "Database.h"
+
 #include <mysql.h>
 
 #include <arpa/inet.h>
@@ -48,15 +50,6 @@ MYSQL* db(void* p) { return static_cast<MYSQL*>(p); }
 
 std::runtime_error dbError(void* p, const std::string& what) {
     return std::runtime_error("TestServer: " + what + ": " + mysql_error(db(p)));
-}
-
-void drain(MYSQL* m) {
-    while (mysql_more_results(m)) {
-        const int rc = mysql_next_result(m);
-        if (rc > 0) throw std::runtime_error(std::string("TestServer: statement failed: ") + mysql_error(m));
-        if (rc < 0) break;
-        if (MYSQL_RES* r = mysql_store_result(m)) mysql_free_result(r);
-    }
 }
 
 // A port nobody listens on right now. Another process may take it before the server binds;
@@ -300,38 +293,22 @@ void TestServer::addMerchant(int id, const std::string& name, const std::string&
         throw std::runtime_error("TestServer: `ovreta-server merchant add` failed:\n" + readFile(log));
 }
 
+// The server's own admin helpers, with the statement added to the error so a failing set-up
+// says which line of the test broke.
 std::vector<Row> TestServer::query(const std::string& sql) {
-    MYSQL* m = db(admin_);
-    if (mysql_real_query(m, sql.data(), sql.size()) != 0) throw dbError(admin_, "query failed (" + sql + ")");
-    std::vector<Row> rows;
-    if (MYSQL_RES* res = mysql_store_result(m)) {
-        const unsigned n = mysql_num_fields(res);
-        MYSQL_FIELD* fields = mysql_fetch_fields(res);
-        while (MYSQL_ROW row = mysql_fetch_row(res)) {
-            unsigned long* lengths = mysql_fetch_lengths(res);
-            Row r;
-            for (unsigned i = 0; i < n; ++i) {
-                if (row[i])
-                    r[fields[i].name] = std::string(row[i], lengths[i]);
-                else
-                    r[fields[i].name] = std::nullopt;
-            }
-            rows.push_back(std::move(r));
-        }
-        mysql_free_result(res);
-    } else if (mysql_field_count(m) != 0) {
-        throw dbError(admin_, "reading the result of " + sql);
+    try {
+        return server::queryRows(db(admin_), sql);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("TestServer: ") + e.what() + " (" + sql + ")");
     }
-    drain(m);
-    return rows;
 }
 
 void TestServer::exec(const std::string& sql) {
-    MYSQL* m = db(admin_);
-    if (mysql_real_query(m, sql.data(), sql.size()) != 0)
-        throw dbError(admin_, "statement failed (" + sql + ")");
-    if (MYSQL_RES* r = mysql_store_result(m)) mysql_free_result(r);
-    drain(m);
+    try {
+        server::execAll(db(admin_), sql);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("TestServer: ") + e.what() + " (" + sql + ")");
+    }
 }
 
 void TestServer::stopServer() {
