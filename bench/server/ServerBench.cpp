@@ -91,17 +91,6 @@ Result measure(int workers, double seconds, const std::function<std::function<bo
     return r;
 }
 
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 pid_t spawn(std::vector<std::string> args, const std::string& log) {
     std::vector<char*> argv;
@@ -181,7 +170,7 @@ int main(int argc, char** argv) {
                      "/creds --user bench --password-file " + dir + "/pw >/dev/null")
                         .c_str()) != 0)
         return 1;
-    const int port = freePort();
+    const int port = ovreta::test::FreeLoopbackPort();
     const std::string dbUrl =
         "mysql://root@localhost/" + ts.database() + "?socket=" + std::getenv("OVRETA_TEST_MYSQL_SOCKET");
     const pid_t server =

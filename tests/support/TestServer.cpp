@@ -52,23 +52,6 @@ std::runtime_error dbError(void* p, const std::string& what) {
     return std::runtime_error("TestServer: " + what + ": " + mysql_error(db(p)));
 }
 
-// A port nobody listens on right now. Another process may take it before the server binds;
-// launch() notices and the constructor tries another one.
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        throw std::runtime_error("TestServer: cannot find a free port");
-    }
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 // Our own /health request: answers "ok" only when our server (not a stranger) is up.
 bool healthy(int port) {
@@ -161,7 +144,7 @@ TestServer::TestServer() {
                                      readFile(dir_ + "/user-add.log"));
         bool up = false;
         for (int attempt = 0; attempt < 5 && !up; ++attempt) {
-            port_ = freePort();
+            port_ = FreeLoopbackPort();
             up = launch();
         }
         if (!up)
@@ -337,6 +320,24 @@ void TestServer::startServer() {
     }
     throw std::runtime_error("TestServer: port " + std::to_string(port_) +
                              " stayed busy; cannot restart ovreta-server");
+}
+
+// A port nobody listens on right now. Another process may take it before the server binds;
+// launch() notices and the constructor tries another one.
+int FreeLoopbackPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        throw std::runtime_error("TestServer: cannot find a free port");
+    }
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
 }
 
 }  // namespace ovreta::test

@@ -60,4 +60,7 @@ class TestServer {
     void* admin_ = nullptr;  // MYSQL*
 };
 
+// A port nobody listens on right now (another process may still take it before it is bound).
+int FreeLoopbackPort();
+
 }  // namespace ovreta::test

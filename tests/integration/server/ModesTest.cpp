@@ -34,17 +34,6 @@ std::string readFile(const std::string& path) {
     return ss.str();
 }
 
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
-    return ntohs(addr.sin_port);
-}
 
 class TempDir {
   public:
@@ -124,7 +113,7 @@ bool processAlive(pid_t pid) { return pid > 0 && ::kill(pid, 0) == 0; }
 TEST(Modes, PrivateDatadirIsInitialisedServedWithGeneratedCredentialsAndStoppedWithTheServer) {
     TempDir dir;
     const std::string data = dir.path() + "/db";
-    const int port = freePort();
+    const int port = ovreta::test::FreeLoopbackPort();
     std::string url;
     pid_t mariadbPid = -1;
     {
@@ -183,7 +172,7 @@ TEST(Modes, PrivateDatadirIsInitialisedServedWithGeneratedCredentialsAndStoppedW
 TEST(Modes, NoAuthOnLoopbackAnswersWithoutCredentials) {
     TestServer s;
     TempDir dir;
-    const int port = freePort();
+    const int port = ovreta::test::FreeLoopbackPort();
     ServerProcess p({"--db", dbUrlOf(s), "--listen", "127.0.0.1:" + std::to_string(port), "--no-auth"},
                     dir.path() + "/log");
     ASSERT_TRUE(p.waitListening()) << p.output();
@@ -228,7 +217,7 @@ TEST(Modes, TlsServesHttps) {
     const std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + key + " -out " + cert +
                             " -days 1 -subj /CN=localhost >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    const int port = freePort();
+    const int port = ovreta::test::FreeLoopbackPort();
     ServerProcess p({"--db", dbUrlOf(s), "--listen", "127.0.0.1:" + std::to_string(port), "--no-auth",
                      "--tls-cert", cert, "--tls-key", key},
                     dir.path() + "/log");
