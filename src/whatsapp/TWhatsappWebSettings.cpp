@@ -80,9 +80,11 @@ QStringList WhatsappBrowserArguments(const TWhatsappWebSettings& settings, bool 
     // Chromium refuses to start its sandbox as root; a desk run as root (containers, kiosks)
     // still needs its WhatsApp.
     if (runningAsRoot) args << QStringLiteral("--no-sandbox");
-    // A blank first page, so nothing loads before our scripts are in place. Headless mode has
-    // no app windows and would open the new-tab page (and its search site) instead.
-    args << (settings.headless ? QStringLiteral("about:blank") : QStringLiteral("--app=about:blank"));
+    // A blank first page, so nothing loads before our scripts are in place. Chromium opens an app
+    // window (no tabs, no address bar) only for a page with content, not for about:blank; headless
+    // mode has no app windows and would open the new-tab page (and its search site) instead.
+    args << (settings.headless ? QStringLiteral("about:blank")
+                               : QStringLiteral("--app=data:text/html,<title>Whatsapp Web</title>"));
     return args;
 }
 
