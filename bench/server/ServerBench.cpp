@@ -92,22 +92,6 @@ Result measure(int workers, double seconds, const std::function<std::function<bo
 }
 
 
-pid_t spawn(std::vector<std::string> args, const std::string& log) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
 std::string readFile(const std::string& p) {
     std::ifstream in(p);
     std::stringstream ss;
@@ -174,9 +158,9 @@ int main(int argc, char** argv) {
     const std::string dbUrl =
         "mysql://root@localhost/" + ts.database() + "?socket=" + std::getenv("OVRETA_TEST_MYSQL_SOCKET");
     const pid_t server =
-        spawn({OVRETA_SERVER_BINARY, "--db", dbUrl, "--listen", "127.0.0.1:" + std::to_string(port),
+        ovreta::test::SpawnLogged({OVRETA_SERVER_BINARY, "--db", dbUrl, "--listen", "127.0.0.1:" + std::to_string(port),
                "--credentials", dir + "/creds", "--threads", "64"},
-              dir + "/server.log");
+              dir + "/server.log", SIGTERM);
     for (int i = 0; i < 600 && readFile(dir + "/server.log").find("listening on") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const std::string url = "http://bench:bench-password@127.0.0.1:" + std::to_string(port) + "/sql";

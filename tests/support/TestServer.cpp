@@ -80,22 +80,8 @@ bool healthy(int port) {
 }
 
 int runAndWait(const std::vector<std::string>& args, const std::string& logFile) {
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("TestServer: fork failed");
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-            ::close(fd);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    // A provisioning run has nothing to leave behind: it dies with the test.
+    const pid_t pid = SpawnLogged(args, logFile, SIGKILL);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -204,23 +190,8 @@ bool TestServer::launch() {
                                      dir_ + "/credentials",
                                      "--threads",
                                      "16"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string log = dir_ + "/server.log";
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("TestServer: fork failed");
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);  // a crashed test must not leave servers behind
-        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (fd >= 0) {
-            dup2(fd, 1);
-            dup2(fd, 2);
-            ::close(fd);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    // A crashed test must not leave servers behind.
+    const pid_t pid = SpawnLogged(args, dir_ + "/server.log", SIGTERM);
     pid_ = pid;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -338,6 +309,26 @@ int FreeLoopbackPort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     ::close(fd);
     return ntohs(addr.sin_port);
+}
+
+pid_t SpawnLogged(const std::vector<std::string>& args, const std::string& logFile, int deathSignal) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("TestServer: fork failed");
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, deathSignal);
+        const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (fd >= 0) {
+            dup2(fd, 1);
+            dup2(fd, 2);
+            ::close(fd);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
 }
 
 }  // namespace ovreta::test

@@ -1,5 +1,7 @@
 // tests/support/TestServer.h -- plain C++ (no Qt), links libmariadb
 #pragma once
+#include <sys/types.h>
+
 #include <map>
 #include <optional>
 #include <string>
@@ -62,5 +64,9 @@ class TestServer {
 
 // A port nobody listens on right now (another process may still take it before it is bound).
 int FreeLoopbackPort();
+
+// Starts a program (args[0] is its path) with stdout and stderr appended to logFile; the child
+// gets deathSignal when the test process dies, so no child outlives a crashed test.
+pid_t SpawnLogged(const std::vector<std::string>& args, const std::string& logFile, int deathSignal);
 
 }  // namespace ovreta::test

@@ -56,18 +56,7 @@ class ServerProcess {
   public:
     ServerProcess(std::vector<std::string> args, const std::string& log) : log_(log) {
         args.insert(args.begin(), OVRETA_SERVER_BINARY);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        pid_ = fork();
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(fd, 1);
-            dup2(fd, 2);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
+        pid_ = ovreta::test::SpawnLogged(args, log, SIGTERM);
     }
     ~ServerProcess() { stop(); }
     // Waits for "listening on" (true) or for the process to end (false, exit code kept).
